@@ -1,0 +1,57 @@
+# Sourced by the run and test commands: a private Wine prefix, a persistent
+# wineserver and, when no display is set, a private Xvfb.
+#
+#   wine_session_start [NETNS]   start (inside network namespace NETNS if given)
+#   wine_session_stop            stop the wineserver, then Xvfb
+#
+# Honours WINEPREFIX (default: <build root>/wineprefix; never ~/.wine).
+
+WINE_BIN=/usr/lib/wine/wine64
+WINESERVER_BIN=/usr/lib/wine/wineserver
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+
+_wine_netns_exec() {
+  if [ -n "${_WINE_NETNS:-}" ]; then ip netns exec "$_WINE_NETNS" "$@"; else "$@"; fi
+}
+
+wine_session_start() {
+  _WINE_NETNS=${1:-}
+  : "${WINEPREFIX:=${VORN_BUILD_ROOT:?}/wineprefix}"
+  export WINEPREFIX
+  mkdir -p "$WINEPREFIX"
+
+  _WINE_XVFB_PID=
+  if [ -z "${DISPLAY:-}" ]; then
+    local fifo; fifo=$(mktemp -u); mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+    _WINE_XVFB_PID=$!
+    local number; read -r number <"$fifo"; rm -f "$fifo"
+    export DISPLAY=":$number"
+  fi
+
+  # The first Wine process starts Wine's services, which keep its output
+  # streams open: start them detached so that pipes (ctest, | tail) close.
+  _wine_netns_exec "$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1
+  _wine_netns_exec "$WINE_BIN" wineboot --init </dev/null >/dev/null 2>&1
+  if [ ! -e "$WINEPREFIX/.vorn-ready" ]; then
+    # Debian's Wine does not load the fonts of fonts-wine by itself.
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    # Unmanaged windows: without a window manager each close otherwise costs seconds.
+    _wine_netns_exec "$WINE_BIN" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+      </dev/null >/dev/null 2>&1
+    touch "$WINEPREFIX/.vorn-ready"
+  fi
+}
+
+wine_session_stop() {
+  "$WINESERVER_BIN" -k >/dev/null 2>&1 || true
+  "$WINESERVER_BIN" -w >/dev/null 2>&1 || true
+  if [ -n "${_WINE_XVFB_PID:-}" ]; then
+    kill "$_WINE_XVFB_PID" 2>/dev/null || true
+    wait "$_WINE_XVFB_PID" 2>/dev/null || true
+    _WINE_XVFB_PID=
+  fi
+}

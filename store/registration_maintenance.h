@@ -1,0 +1,39 @@
+#pragma once
+// Finding or creating the system's own device key, writing a fresh
+// registration into a new key, and removing registrations.
+
+#include "store/registration_environment.h"
+#include "store/registration_variant.h"
+
+namespace vorn {
+
+// Looks for the system's own device key below the variant's parent key (by its
+// "Name" and "Vendor" values) and opens it into the variant's slot of `keys`;
+// when there is none, creates "Zandor Instruments - VORN" (and the parent when
+// missing) and fills it with WriteFreshRegistration, which sets
+// `freshRegistration` to 1. A sub-key that cannot be opened ends the search:
+// nothing is created and the slot holds no key. Returns the slot.
+RegKey& FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
+                                 RegistrationKeys& keys, int& freshRegistration);
+
+// Writes the full set of values of a fresh registration into `key` (write
+// results are ignored), seeds ZIVORN.ini for API 04.04 in the program's own
+// view, and sets `freshRegistration` to 1.
+void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
+                            const RegKey& key, int& freshRegistration);
+
+// Deletes the first recognised device key below the variant's parent, then the
+// parent when it has become empty. Failures end the call quietly.
+void RemoveRegistration(Registry& registry, const RegistrationVariant& variant);
+
+// The installer's removal pass: the two registrations of the program's own
+// view, then, when the WOW64 probe (asked once, after them) says 64-bit
+// Windows, the two of the 64-bit view.
+void RemoveAllRegistrations(Registry& registry, SystemInfo& system);
+
+// The installation directory from the variant's driver settings file (at most
+// 255 characters; "" when the file or key is missing).
+std::string ReadPresentPath(ProfileFiles& profiles, SystemInfo& system,
+                            const char* driverSettingsFile);
+
+}  // namespace vorn

@@ -1,0 +1,61 @@
+#pragma once
+// The two kinds of settings file beside the registry, both in the Windows
+// profile (INI) format: the driver settings files j2534VORN32.INI and
+// j2534VORN64.INI (read only, for the installation directory) and the RP1210
+// settings file ZIVORN.ini (written only). Bindings: settings_files_win32.*
+// (kernel32 profile functions) and memory_settings_files.* (tests).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+namespace settings {
+// Driver settings files, appended to the Windows directory (they begin with a backslash).
+inline constexpr char kDriverSettings32[] = "\\j2534VORN32.INI";
+inline constexpr char kDriverSettings64[] = "\\j2534VORN64.INI";
+inline constexpr char kSectionDefaultDirectory[] = "DefaultDirectory";
+inline constexpr char kKeyPresentPath[] = "PresentPath";
+// The installation directory is read into 256 bytes: at most 255 characters arrive.
+inline constexpr std::size_t kPresentPathCapacity = 256;
+
+// The RP1210 settings file: a bare name, which the profile functions resolve
+// to the Windows directory.
+inline constexpr char kRp1210File[] = "ZIVORN.ini";
+inline constexpr char kSectionDeviceInformation[] = "DeviceInformation1";
+inline constexpr char kKeyIPAddress[] = "IPAddress";
+inline constexpr char kSectionVendorInformation[] = "VendorInformation";
+inline constexpr char kKeyDebugLevel[] = "DebugLevel";
+inline constexpr char kKeyDebugMode[] = "DebugMode";
+}  // namespace settings
+
+// The profile functions as the system uses them.
+class ProfileFiles {
+ public:
+  virtual ~ProfileFiles() = default;
+  // The key's text cut to `capacity` - 1 characters; "" when the file, the
+  // section or the key is missing (GetPrivateProfileStringA with default "").
+  virtual std::string ReadString(std::string_view section, std::string_view key,
+                                 std::string_view path, std::size_t capacity) = 0;
+  // Creates the file, section and key as needed and replaces the key's text;
+  // the rest of the file stays. A bare file name means the Windows directory.
+  // The result is not used by the system.
+  virtual bool WriteString(std::string_view section, std::string_view key, std::string_view text,
+                           std::string_view file) = 0;
+};
+
+// Directories the operating system reports, and the WOW64 probe.
+class SystemInfo {
+ public:
+  virtual ~SystemInfo() = default;
+  // Without a trailing backslash.
+  virtual std::string WindowsDirectory() = 0;
+  virtual std::string SystemDirectory() = 0;
+  virtual std::string SystemWow64Directory() = 0;
+  // True when this 32-bit program runs on 64-bit Windows. Asked afresh at
+  // every use, never cached.
+  virtual bool RunningUnderWow64() = 0;
+};
+
+}  // namespace vorn

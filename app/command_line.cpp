@@ -1,0 +1,99 @@
+#include "app/command_line.h"
+
+#include <cctype>
+
+namespace vorn {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+bool IsFlag(const std::string& argument) {
+  return !argument.empty() && (argument[0] == '-' || argument[0] == '/');
+}
+
+}  // namespace
+
+// The C runtime's rules: the program name ends at the next blank, or at the
+// closing quote when it starts with one, with no escapes. In later arguments
+// 2n backslashes before a quote give n backslashes and toggle quoting, 2n+1 give
+// n backslashes and a literal quote; a doubled quote inside quotes is a literal
+// quote; other backslashes are literal.
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> arguments;
+  std::size_t i = 0;
+
+  std::string program;
+  if (i < line.size() && line[i] == '"') {
+    for (++i; i < line.size() && line[i] != '"'; ++i) program += line[i];
+    if (i < line.size()) ++i;
+  } else {
+    for (; i < line.size() && !IsBlank(line[i]); ++i) program += line[i];
+  }
+  arguments.push_back(program);
+
+  for (;;) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i >= line.size()) break;
+
+    std::string argument;
+    bool quoted = false;
+    while (i < line.size() && (quoted || !IsBlank(line[i]))) {
+      if (line[i] == '\\') {
+        std::size_t backslashes = 0;
+        while (i < line.size() && line[i] == '\\') {
+          ++backslashes;
+          ++i;
+        }
+        if (i < line.size() && line[i] == '"') {
+          argument.append(backslashes / 2, '\\');
+          if (backslashes % 2 == 1) {
+            argument += '"';
+            ++i;
+          }
+        } else {
+          argument.append(backslashes, '\\');
+        }
+      } else if (line[i] == '"') {
+        if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          argument += '"';
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+      } else {
+        argument += line[i++];
+      }
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+Mode ModeFromArguments(const std::vector<std::string>& arguments) {
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (IsFlag(arguments[i])) continue;
+    if (EqualsIgnoringCase(arguments[i], "delete")) return Mode::Delete;
+    if (EqualsIgnoringCase(arguments[i], "create")) return Mode::Create;
+    return Mode::Dialog;
+  }
+  return Mode::Dialog;
+}
+
+bool IsQuietCommandLine(std::string_view commandLine) {
+  constexpr std::string_view kQuietSuffix = " /m";
+  if (commandLine.size() <= kQuietSuffix.size()) return commandLine == kQuietSuffix;
+  return commandLine.substr(commandLine.size() - kQuietSuffix.size()) == kQuietSuffix;
+}
+
+}  // namespace vorn

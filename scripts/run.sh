@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The run command: builds VORNConfig.exe (64-bit, the shipping program's
+# sources and behaviour) if needed and runs it under Wine with the given
+# arguments, e.g.  scripts/run.sh create /m
+# Uses the project's own Wine prefix (build/wineprefix unless WINEPREFIX is
+# set; never ~/.wine) and a private virtual display when DISPLAY is unset.
+# When the program has ended it prints what it left behind: the registrations
+# in both registry views and ZIVORN.ini.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/bootstrap.sh || exit 1
+cmake --preset windows-x64 >/dev/null || exit 1
+cmake --build --preset windows-x64 --target VORNConfig -j"$(nproc)" >/dev/null || exit 1
+
+export VORN_BUILD_ROOT="$root/build"
+# shellcheck source=scripts/wine-session.sh
+source scripts/wine-session.sh
+
+# As root, the program gets a network namespace of its own with only loopback,
+# so that a Detect started here sends no multicast onto this machine's network.
+netns=
+if [ "$(id -u)" -eq 0 ] && [ -z "${VORN_RUN_HOST_NETWORK:-}" ] && command -v ip >/dev/null; then
+  netns="vornrun-$$"
+  ip netns add "$netns" && ip -n "$netns" link set lo up || netns=
+fi
+cleanup() {
+  wine_session_stop
+  if [ -n "$netns" ]; then ip netns delete "$netns" 2>/dev/null; fi
+}
+trap cleanup EXIT
+
+wine_session_start "$netns"
+exe="$root/build/windows-x64/VORNConfig.exe"
+echo "== VORNConfig.exe $*"
+_wine_netns_exec "$WINE_BIN" "$exe" "$@" </dev/null
+status=$?
+echo "== exit status $status"
+
+for view in 32 64; do
+  for api in 04.04 05.00; do
+    echo "== HKLM\\Software\\PassThruSupport.$api, $view-bit view"
+    _wine_netns_exec "$WINE_BIN" reg query "HKLM\\Software\\PassThruSupport.$api" /s /reg:$view \
+      </dev/null 2>/dev/null | tr -d '\r' | sed '/^$/d' || echo "(none)"
+  done
+done
+ini="$WINEPREFIX/drive_c/windows/ZIVORN.ini"
+echo "== C:\\windows\\ZIVORN.ini"
+if [ -f "$ini" ]; then tr -d '\r' <"$ini"; else echo "(none)"; fi

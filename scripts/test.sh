@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds the three presets and runs
+# every test: the native unit tests (ASan/UBSan), the parser's fuzzer for a
+# bounded time, and the Windows tests under Wine on a virtual display, inside
+# a pair of network namespaces of their own (no test traffic leaves them).
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/bootstrap.sh || exit 1
+
+for preset in native windows-x64 windows-x86; do
+  echo "== build $preset"
+  cmake --preset "$preset" >/dev/null || exit 1
+  cmake --build --preset "$preset" -j"$(nproc)" || exit 1
+done
+
+failures=0
+summaries=()
+run_ctest() {  # label, ctest arguments...
+  local label=$1 log; shift
+  log=$(mktemp)
+  "$@" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  summaries+=("$label: $(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n 1)")
+  rm -f "$log"
+  [ "$status" -eq 0 ] || failures=$((failures + 1))
+}
+
+echo "== native tests"
+run_ctest native ctest --preset native -j"$(nproc)"
+
+if [ -x scripts/fuzz.sh ]; then
+  echo "== fuzzing the response parser"
+  bash scripts/fuzz.sh "${VORN_FUZZ_SECONDS:-60}" || failures=$((failures + 1))
+fi
+
+echo "== Windows tests under Wine"
+export VORN_BUILD_ROOT="$root/build"
+# A fresh prefix for every run, so no test sees what an earlier run left.
+export WINEPREFIX="$root/build/test-wineprefix"
+rm -rf "$WINEPREFIX"
+# shellcheck source=scripts/wine-session.sh
+source scripts/wine-session.sh
+netns=
+if [ -f scripts/netns.sh ]; then
+  # shellcheck source=/dev/null
+  source scripts/netns.sh
+  netns_up && netns=$VORN_NETNS_PC
+fi
+cleanup() {
+  wine_session_stop
+  if [ -n "$netns" ]; then netns_down; fi
+}
+trap cleanup EXIT
+wine_session_start "$netns"
+if [ -n "$netns" ]; then
+  run_ctest windows-x64 ip netns exec "$netns" ctest --preset windows-x64
+else
+  run_ctest windows-x64 ctest --preset windows-x64
+fi
+
+echo "== summary"
+printf '%s\n' "${summaries[@]}"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,73 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn {
+namespace {
+
+struct SplitCase {
+  const char* line;
+  std::vector<std::string> arguments;
+};
+
+TEST(SplitCommandLine, FollowsTheWindowsRules) {
+  const SplitCase cases[] = {
+      {"VORNConfig.exe", {"VORNConfig.exe"}},
+      {"\"C:\\Program Files\\VORN\\VORNConfig.exe\" create /m",
+       {"C:\\Program Files\\VORN\\VORNConfig.exe", "create", "/m"}},
+      {"a.exe  \t x   delete ", {"a.exe", "x", "delete"}},
+      {"a.exe \"two words\" \"\"", {"a.exe", "two words", ""}},
+      {"a.exe de\"le\"te", {"a.exe", "delete"}},
+      {"a.exe \"say \"\"hi\"\"\"", {"a.exe", "say \"hi\""}},
+      {"a.exe C:\\dir\\ x", {"a.exe", "C:\\dir\\", "x"}},
+      {"a.exe a\\\\\"b c\"", {"a.exe", "a\\b c"}},
+      {"a.exe a\\\"b", {"a.exe", "a\"b"}},
+      {"\"C:\\un closed", {"C:\\un closed"}},
+      {"", {""}},
+  };
+  for (const SplitCase& c : cases) {
+    EXPECT_EQ(SplitCommandLine(c.line), c.arguments) << c.line;
+  }
+}
+
+struct ModeCase {
+  const char* line;
+  Mode mode;
+};
+
+TEST(ModeFromArguments, TakesTheFirstArgumentThatIsNotAFlag) {
+  const ModeCase cases[] = {
+      {"VORNConfig.exe", Mode::Dialog},
+      {"VORNConfig.exe delete", Mode::Delete},
+      {"VORNConfig.exe DELETE", Mode::Delete},
+      {"VORNConfig.exe Delete", Mode::Delete},
+      {"VORNConfig.exe CrEaTe", Mode::Create},
+      {"VORNConfig.exe create /m", Mode::Create},
+      {"VORNConfig.exe /m create", Mode::Create},
+      {"VORNConfig.exe /delete", Mode::Dialog},
+      {"VORNConfig.exe -delete", Mode::Dialog},
+      {"VORNConfig.exe x delete", Mode::Dialog},
+      {"VORNConfig.exe delete x", Mode::Delete},
+      {"VORNConfig.exe \"delete\"", Mode::Delete},
+      {"VORNConfig.exe \"delete \"", Mode::Dialog},
+      {"VORNConfig.exe \"\" delete", Mode::Dialog},
+      {"delete", Mode::Dialog},  // argument 0 is the program, never the mode word
+  };
+  for (const ModeCase& c : cases) {
+    EXPECT_EQ(ModeFromArguments(SplitCommandLine(c.line)), c.mode) << c.line;
+  }
+}
+
+TEST(IsQuietCommandLine, NeedsExactlyBlankSlashSmallMAtTheEnd) {
+  EXPECT_TRUE(IsQuietCommandLine("VORNConfig.exe create /m"));
+  EXPECT_TRUE(IsQuietCommandLine("\"C:\\x\\VORNConfig.exe\" /m"));
+  EXPECT_TRUE(IsQuietCommandLine(" /m"));
+  EXPECT_FALSE(IsQuietCommandLine("VORNConfig.exe create /M"));
+  EXPECT_FALSE(IsQuietCommandLine("VORNConfig.exe create/m"));
+  EXPECT_FALSE(IsQuietCommandLine("VORNConfig.exe create /m "));
+  EXPECT_FALSE(IsQuietCommandLine("/m"));
+  EXPECT_FALSE(IsQuietCommandLine(""));
+}
+
+}  // namespace
+}  // namespace vorn

@@ -36,4 +36,17 @@ void RemoveAllRegistrations(Registry& registry, SystemInfo& system);
 std::string ReadPresentPath(ProfileFiles& profiles, SystemInfo& system,
                             const char* driverSettingsFile);
 
+// Pieces shared by the fresh registration and the main dialog's repair.
+
+// The driver library of a registration: the 64-bit view's in the system
+// directory; the own view's in the 32-bit system directory under WOW64, else in
+// the system directory; followed by the variant's library file name.
+std::string DriverLibraryPath(SystemInfo& system, const RegistrationVariant& variant);
+// "ConfigApplication" and "LoggingDirectory" from the installation directory,
+// composed uncut whatever its length.
+std::string ConfigApplicationPath(const std::string& presentPath);
+std::string LoggingDirectoryPath(const std::string& presentPath);
+// The sixteen channel values, channel by channel, each 1. Results are ignored.
+void WriteChannelValues(const RegKey& key);
+
 }  // namespace vorn

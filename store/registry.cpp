@@ -1,0 +1,118 @@
+#include "store/registry.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vorn {
+
+namespace {
+// Hands a freshly opened key to `out`, which may be the very key it was opened
+// through (a slot reused during a search): the call is made before `out` changes.
+RegStatus Adopt(Registry* registry, RegStatus status, RawKey raw, RegKey* out) {
+  *out = status == kRegSuccess && registry != nullptr ? RegKey(*registry, raw) : RegKey();
+  return status;
+}
+}  // namespace
+
+RegKey::RegKey(RegKey&& other) noexcept
+    : registry_(std::exchange(other.registry_, nullptr)), key_(std::exchange(other.key_, kNoKey)) {}
+
+RegKey& RegKey::operator=(RegKey&& other) noexcept {
+  if (this != &other) {
+    Close();
+    registry_ = std::exchange(other.registry_, nullptr);
+    key_ = std::exchange(other.key_, kNoKey);
+  }
+  return *this;
+}
+
+RegStatus RegKey::Close() {
+  if (registry_ == nullptr || key_ == kNoKey) return kRegInvalidHandle;
+  const RegStatus status = registry_->CloseKey(key_);
+  key_ = kNoKey;
+  return status;
+}
+
+RegStatus RegKey::SetText(std::string_view name, std::string_view text) const {
+  if (!IsOpen() || registry_ == nullptr) return kRegInvalidHandle;
+  // REG_SZ is stored with its terminating zero.
+  std::vector<std::uint8_t> data(text.begin(), text.end());
+  data.push_back(0);
+  return registry_->SetValue(key_, name, kRegSz, data.data(), data.size());
+}
+
+RegStatus RegKey::SetNumber(std::string_view name, std::uint32_t value) const {
+  if (!IsOpen() || registry_ == nullptr) return kRegInvalidHandle;
+  const std::uint8_t data[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  return registry_->SetValue(key_, name, kRegDword, data, sizeof data);
+}
+
+std::optional<std::string> RegKey::ReadText(std::string_view name, RegStatus* status) const {
+  RegStatus result = kRegInvalidHandle;
+  std::optional<std::string> text;
+  if (IsOpen() && registry_ != nullptr) {
+    std::vector<std::uint8_t> data;
+    result = registry_->QueryValue(key_, name, kRegTextCapacity, &data);
+    if (result == kRegSuccess) {
+      // Stored data need not carry its zero: without one inside the data it is no text.
+      const auto zero = std::find(data.begin(), data.end(), std::uint8_t{0});
+      if (zero != data.end()) text.emplace(data.begin(), zero);
+    }
+  }
+  if (status != nullptr) *status = result;
+  return text;
+}
+
+std::optional<std::uint32_t> RegKey::ReadNumber(std::string_view name, RegStatus* status) const {
+  RegStatus result = kRegInvalidHandle;
+  std::optional<std::uint32_t> number;
+  if (IsOpen() && registry_ != nullptr) {
+    std::vector<std::uint8_t> data;
+    result = registry_->QueryValue(key_, name, kRegNumberCapacity, &data);
+    if (result == kRegSuccess && data.size() >= 4) {
+      number = static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+               static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
+    }
+  }
+  if (status != nullptr) *status = result;
+  return number;
+}
+
+RegStatus RegKey::SubKeyName(std::uint32_t index, std::string* name) const {
+  if (!IsOpen() || registry_ == nullptr) return kRegInvalidHandle;
+  return registry_->EnumKey(key_, index, name);
+}
+
+RegStatus RegKey::OpenSubKey(std::string_view name, RegView view, RegKey* out) const {
+  if (!IsOpen() || registry_ == nullptr) return Adopt(nullptr, kRegInvalidHandle, kNoKey, out);
+  RawKey raw = kNoKey;
+  const RegStatus status = registry_->OpenKey(key_, name, view, &raw);
+  return Adopt(registry_, status, raw, out);
+}
+
+RegStatus RegKey::CreateSubKey(std::string_view name, RegView view, RegKey* out) const {
+  if (!IsOpen() || registry_ == nullptr) return Adopt(nullptr, kRegInvalidHandle, kNoKey, out);
+  RawKey raw = kNoKey;
+  const RegStatus status = registry_->CreateKey(key_, name, view, &raw);
+  return Adopt(registry_, status, raw, out);
+}
+
+RegStatus RegKey::DeleteSubKey(std::string_view name) const {
+  if (!IsOpen() || registry_ == nullptr) return kRegInvalidHandle;
+  return registry_->DeleteSubKey(key_, name);
+}
+
+RegStatus OpenLocalMachineKey(Registry& registry, std::string_view path, RegView view, RegKey* out) {
+  RawKey raw = kNoKey;
+  const RegStatus status = registry.OpenKey(registry.LocalMachine(), path, view, &raw);
+  return Adopt(&registry, status, raw, out);
+}
+
+RegStatus CreateLocalMachineKey(Registry& registry, std::string_view path, RegView view, RegKey* out) {
+  RawKey raw = kNoKey;
+  const RegStatus status = registry.CreateKey(registry.LocalMachine(), path, view, &raw);
+  return Adopt(&registry, status, raw, out);
+}
+
+}  // namespace vorn

@@ -1,0 +1,27 @@
+#pragma once
+// The registry binding over advapi32 (A forms).
+//
+// The program's own view is the 32-bit view. The 32-bit build reaches it with
+// the plain calls; the 64-bit build (which stands in for the 32-bit program in
+// tests) adds KEY_WOW64_32KEY so that it touches exactly the same keys.
+
+#include "store/registry.h"
+
+namespace vorn {
+
+class Win32Registry final : public Registry {
+ public:
+  RawKey LocalMachine() const override;
+  RegStatus OpenKey(RawKey parent, std::string_view path, RegView view, RawKey* key) override;
+  RegStatus CreateKey(RawKey parent, std::string_view path, RegView view, RawKey* key) override;
+  RegStatus EnumKey(RawKey key, std::uint32_t index, std::string* name) override;
+  RegStatus QueryValue(RawKey key, std::string_view name, std::size_t capacity,
+                       std::vector<std::uint8_t>* data) override;
+  RegStatus SetValue(RawKey key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
+                     std::size_t size) override;
+  RegStatus DeleteSubKey(RawKey parent, std::string_view name) override;
+  RegStatus DeleteKeyByPath(std::string_view path, RegView view) override;
+  RegStatus CloseKey(RawKey key) override;
+};
+
+}  // namespace vorn

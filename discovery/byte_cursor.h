@@ -1,0 +1,59 @@
+#pragma once
+// A read cursor over received bytes that cannot move past their end: every
+// read either succeeds whole or fails and leaves the cursor where it was.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vorn {
+
+class ByteCursor {
+ public:
+  ByteCursor() = default;
+  ByteCursor(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  std::size_t Offset() const { return offset_; }
+  std::size_t Remaining() const { return size_ - offset_; }
+
+  bool ReadU8(std::uint8_t* value) {
+    if (Remaining() < 1) return false;
+    *value = data_[offset_++];
+    return true;
+  }
+
+  // Big-endian, as every DNS field is.
+  bool ReadU16(std::uint16_t* value) {
+    if (Remaining() < 2) return false;
+    *value = static_cast<std::uint16_t>((data_[offset_] << 8) | data_[offset_ + 1]);
+    offset_ += 2;
+    return true;
+  }
+
+  // Points *bytes at the next `count` bytes and moves past them.
+  bool ReadBytes(std::size_t count, const std::uint8_t** bytes) {
+    if (Remaining() < count) return false;
+    *bytes = data_ + offset_;
+    offset_ += count;
+    return true;
+  }
+
+  bool Skip(std::size_t count) {
+    const std::uint8_t* ignored = nullptr;
+    return ReadBytes(count, &ignored);
+  }
+
+  // Hands the next `count` bytes out as a cursor of their own and moves past them.
+  bool Split(std::size_t count, ByteCursor* part) {
+    const std::uint8_t* bytes = nullptr;
+    if (!ReadBytes(count, &bytes)) return false;
+    *part = ByteCursor(bytes, count);
+    return true;
+  }
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t offset_ = 0;
+};
+
+}  // namespace vorn

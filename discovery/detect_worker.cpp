@@ -1,0 +1,74 @@
+#include "discovery/detect_worker.h"
+
+#include <memory>
+#include <string>
+
+#include "discovery/address_list.h"
+#include "discovery/query_devices_win32.h"
+
+namespace vorn {
+namespace {
+
+constexpr char kServiceWord[] = "vantrel";
+constexpr int kQuietSeconds = 1;
+constexpr char kCaption[] = "Info";
+constexpr char kPromptText[] =
+    "Please power on and connect the device(s).\r\nDetect may take some time.";
+constexpr char kCompletedText[] =
+    "Detect completed.\r\nPlease select the device IP address from the dropdown list.";
+
+// Appends each address at the end (the list's sort style does not reorder
+// inserted items) and selects the first. The list was emptied before the
+// search and the dialog is disabled, so in-memory de-duplication gives the
+// same items as comparing with each list item.
+void FillDeviceList(HWND list, const DiscoveredDevices& devices) {
+  LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0);
+  if (count < 0) count = 0;
+  bool inserted = false;
+  for (std::uint32_t address : UniqueAddresses(devices)) {
+    const std::string text = FormatIPv4(address);
+    const LRESULT at = SendMessageA(list, CB_INSERTSTRING, static_cast<WPARAM>(count),
+                                    reinterpret_cast<LPARAM>(text.c_str()));
+    if (at < 0) continue;
+    count = at + 1;
+    inserted = true;
+  }
+  if (inserted) SendMessageA(list, CB_SETCURSEL, 0, 0);
+}
+
+DWORD WINAPI DetectThread(LPVOID parameter) {
+  const std::unique_ptr<DetectTarget> target(static_cast<DetectTarget*>(parameter));
+  RunDetect(*target);
+  return 0;
+}
+
+}  // namespace
+
+void RunDetect(const DetectTarget& target) {
+  MessageBoxA(target.dialog, kPromptText, kCaption, MB_OK);
+  EnableWindow(target.dialog, FALSE);
+  SetTimer(target.dialog, kBlinkTimerId, kBlinkPeriodMs, nullptr);
+  SendMessageA(target.deviceList, CB_RESETCONTENT, 0, 0);
+
+  FillDeviceList(target.deviceList, QueryDevices(kServiceWord, kQuietSeconds));
+
+  KillTimer(target.dialog, kBlinkTimerId);
+  ShowWindow(target.activityIndicator, SW_HIDE);
+  MessageBoxA(target.dialog, kCompletedText, kCaption, MB_OK);
+  EnableWindow(target.dialog, TRUE);
+}
+
+bool StartDetect(const DetectTarget& target) {
+  auto parameter = std::make_unique<DetectTarget>(target);
+  const HANDLE thread = CreateThread(nullptr, 0, DetectThread, parameter.get(), 0, nullptr);
+  if (thread == nullptr) return false;
+  parameter.release();  // the thread owns it now
+  CloseHandle(thread);
+  return true;
+}
+
+void BlinkActivityIndicator(HWND marker) {
+  ShowWindow(marker, IsWindowVisible(marker) ? SW_HIDE : SW_SHOW);
+}
+
+}  // namespace vorn

@@ -1,0 +1,21 @@
+#pragma once
+// One answer to the device search.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+struct DiscoveredDevice {
+  // IPv4 address as the packet carried it: network byte order in memory, the
+  // layout of in_addr.s_addr.
+  std::uint32_t address = 0;
+  // First label of the answer's service instance name; at most 63 characters.
+  std::string label;
+};
+
+// In order of arrival.
+using DiscoveredDevices = std::vector<DiscoveredDevice>;
+
+}  // namespace vorn

@@ -51,21 +51,22 @@ std::string ReadPresentPath(ProfileFiles& profiles, SystemInfo& system, const ch
                              system.WindowsDirectory() + driverSettingsFile, settings::kPresentPathCapacity);
 }
 
-std::string ConfigApplicationPath(std::string_view presentPath) {
-  return std::string(presentPath) + layout::kConfigApplicationSuffix;
+std::string ConfigApplicationPath(const std::string& presentPath) {
+  return presentPath + layout::kConfigApplicationSuffix;
 }
 
-std::string LoggingDirectoryPath(std::string_view presentPath) {
-  return std::string(presentPath) + layout::kLoggingDirectorySuffix;
+std::string LoggingDirectoryPath(const std::string& presentPath) {
+  return presentPath + layout::kLoggingDirectorySuffix;
 }
 
-std::string LibraryDirectory(SystemInfo& system, RegView view) {
-  if (view == RegView::Native64) return system.SystemDirectory();
-  return system.RunningUnderWow64() ? system.SystemWow64Directory() : system.SystemDirectory();
-}
-
-std::string LibraryPath(SystemInfo& system, const RegistrationVariant& variant) {
-  return LibraryDirectory(system, variant.view) + variant.libraryFile;
+std::string DriverLibraryPath(SystemInfo& system, const RegistrationVariant& variant) {
+  std::string directory;
+  if (variant.view == RegView::Native64) {
+    directory = system.SystemDirectory();
+  } else {
+    directory = system.RunningUnderWow64() ? system.SystemWow64Directory() : system.SystemDirectory();
+  }
+  return directory + variant.libraryFile;
 }
 
 void WriteChannelValues(const RegKey& key) {
@@ -81,7 +82,7 @@ void WriteChannelValues(const RegKey& key) {
 void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant, const RegKey& key,
                             int& freshRegistration) {
   const bool api0404 = variant.api == ApiVersion::V0404;
-  const std::string library = LibraryPath(env.system, variant);
+  const std::string library = DriverLibraryPath(env.system, variant);
 
   key.SetText(layout::kValueFunctionLibrary, library);
   if (api0404) {

@@ -36,21 +36,6 @@ void RemoveAllRegistrations(Registry& registry, SystemInfo& system);
 std::string ReadPresentPath(ProfileFiles& profiles, SystemInfo& system,
                             const char* driverSettingsFile);
 
-// Paths composed from the installation directory. Never cut: an installation
-// directory of any length gives the whole path.
-std::string ConfigApplicationPath(std::string_view presentPath);
-std::string LoggingDirectoryPath(std::string_view presentPath);
-
-// The directory that holds the driver libraries of `view`: the system directory
-// for the 64-bit view; for the program's own view the 32-bit system directory
-// under WOW64 (the probe is asked), else the system directory.
-std::string LibraryDirectory(SystemInfo& system, RegView view);
-// The variant's driver library path ("FunctionLibrary").
-std::string LibraryPath(SystemInfo& system, const RegistrationVariant& variant);
-
-// The 16 channel values, channel by channel, each 1 (results ignored).
-void WriteChannelValues(const RegKey& key);
-
 // Pieces shared by the fresh registration and the main dialog's repair.
 
 // The driver library of a registration: the 64-bit view's in the system

@@ -1,0 +1,31 @@
+#include "app/config_app.h"
+
+#include "app/command_line.h"
+#include "store/registration_maintenance.h"
+#include "store/windows_environment.h"
+#include "ui/config_dlg.h"
+
+namespace vorn {
+
+BOOL CConfigApp::InitInstance() {
+  const Mode mode = ModeFromArguments(SplitCommandLine(CommandLine()));
+  if (mode == Mode::Delete || mode == Mode::Create) {
+    RegistrationEnvironment& env = WindowsRegistrationEnvironment();
+    RemoveAllRegistrations(env.registry, env.system);
+  }
+  if (mode != Mode::Delete) {
+    // "create" removes first; the dialog's start-up then builds every
+    // registration afresh. Its end code carries nothing.
+    CConfigDlg dialog;
+    m_pMainWnd = &dialog;
+    dialog.DoModal();
+    m_pMainWnd = nullptr;
+  }
+  // No message loop: the program ends with the dialog.
+  return FALSE;
+}
+
+// The one application object; the framework's WinMain runs it.
+CConfigApp theApp;
+
+}  // namespace vorn

@@ -1,0 +1,15 @@
+#pragma once
+// CConfigApp: the application object. It takes the installer's mode from the
+// command line, removes the registrations for "delete" and "create", and runs
+// the main dialog unless the mode is "delete".
+
+#include "framework/win_app.h"
+
+namespace vorn {
+
+class CConfigApp : public CWinApp {
+ public:
+  BOOL InitInstance() override;
+};
+
+}  // namespace vorn

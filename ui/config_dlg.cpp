@@ -1,0 +1,176 @@
+#include "ui/config_dlg.h"
+
+#include <string>
+
+#include "app/command_line.h"
+#include "discovery/detect_worker.h"
+#include "framework/paint_dc.h"
+#include "resources/resource.h"
+#include "store/windows_environment.h"
+#include "ui/about_dlg.h"
+
+namespace vorn {
+namespace {
+
+constexpr char kCaption[] = "VORN Config Utility";
+constexpr char kCancelQuestion[] = "The current settings will not be used if cancelled.";
+constexpr char kCancelCaption[] = "Warning";
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CConfigDlg, CDialog)
+  ON_WM_SYSCOMMAND()
+  ON_WM_PAINT()
+  ON_WM_QUERYDRAGICON()
+  ON_BN_CLICKED(IDC_SAVE, &CConfigDlg::OnSave)
+  ON_BN_CLICKED(IDC_CANCEL_BUTTON, &CConfigDlg::OnCancelButton)
+  ON_BN_CLICKED(IDC_LOG_CONFIGURATION, &CConfigDlg::OnLogConfiguration)
+  ON_BN_CLICKED(IDC_LOGGING_ON, &CConfigDlg::OnLoggingSwitch)
+  ON_BN_CLICKED(IDC_PIN_SWITCHING, &CConfigDlg::OnPinSwitching)
+  ON_BN_CLICKED(IDC_DETECT, &CConfigDlg::OnDetect)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CConfigDlg::CConfigDlg(CWnd* parent) : CConfigDlg(WindowsRegistrationEnvironment(), parent) {}
+
+CConfigDlg::CConfigDlg(RegistrationEnvironment& env, CWnd* parent)
+    : CDialog(IDD_VORNCONFIG_DIALOG, parent),
+      Session(env),
+      // A shared icon from the program's resources: the system owns it.
+      Icon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {}
+
+void CConfigDlg::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, IDC_CANCEL_BUTTON, CancelButton);
+  DDX_Text(dx, IDC_CONFIG_APPLICATION, Settings.ConfigApplication);
+  DDX_Text(dx, IDC_API_VERSIONS, Settings.APIVersions);
+  DDX_Text(dx, IDC_NAME, Settings.Name);
+  DDX_Text(dx, IDC_PROTOCOLS_SUPPORTED, Settings.ProtocolsSupported);
+  DDX_Text(dx, IDC_TIMESTAMP_RESOLUTION, Settings.TimeStampResolution);
+  DDX_Text(dx, IDC_IP_ADDRESS, Settings.IPAddress);
+  DDX_Text(dx, IDC_PORT_NUM, Settings.PortNum);
+  DDX_Text(dx, IDC_RP1210_VERSION, Settings.RP1210Version);
+  DDX_Text(dx, IDC_PRODUCT_VERSION, Settings.ProductVersion);
+  DDX_Text(dx, IDC_VENDOR, Settings.Vendor);
+  DDX_Control(dx, IDC_DEVICE_LIST, DeviceList);
+  DDX_Control(dx, IDC_ACTIVITY, ActivityIndicator);
+}
+
+BOOL CConfigDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  AddAboutItem();
+  SetIcon(Icon, TRUE);
+  SetIcon(Icon, FALSE);
+
+  Settings.Logging = 0;
+  Session.ObtainRegistrations();
+  ShowRegistration();
+
+  const bool loggingOn = Settings.Logging != 0;
+  GetDlgItem(IDC_LOGGING_ON).SendMessage(BM_SETCHECK, loggingOn ? BST_CHECKED : BST_UNCHECKED);
+  GetDlgItem(IDC_LOG_CONFIGURATION).EnableWindow(loggingOn);
+  // Cancel cannot undo registrations written afresh at this start.
+  if (Session.FreshRegistration()) CancelButton.EnableWindow(FALSE);
+
+  ShowRegistration();
+  RepairRegistration();
+  ShowRegistration();
+
+  // Quiet mode: the installer's " /m" ends the dialog once every write is done.
+  if (IsQuietCommandLine(::GetCommandLineA())) {
+    EndDialog(0);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CConfigDlg::AddAboutItem() {
+  HMENU systemMenu = GetSystemMenu(FALSE);
+  if (!systemMenu) return;
+  char text[256] = {};
+  if (::LoadStringA(::GetModuleHandleA(nullptr), IDS_ABOUTBOX, text, sizeof text) <= 0) return;
+  ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, text);
+}
+
+void CConfigDlg::ShowRegistration() {
+  Session.LoadRegistration(Settings);
+  // The list holds exactly the stored address, as item 0 whatever the sort style.
+  DeviceList.ResetContent();
+  DeviceList.InsertString(0, Settings.IPAddress);
+  DeviceList.SetCurSel(0);
+  UpdateData(false);
+}
+
+void CConfigDlg::RepairRegistration() {
+  Session.RepairRegistration(Settings);
+  SetWindowText(kCaption);
+}
+
+bool CConfigDlg::LoggingSwitchTicked() const {
+  return GetDlgItem(IDC_LOGGING_ON).SendMessage(BM_GETCHECK) == BST_CHECKED;
+}
+
+void CConfigDlg::OnSave() {
+  UpdateData(true);
+  Session.SaveSettings(Settings, LoggingSwitchTicked(), DeviceList.GetWindowText());
+  EndDialog(0);
+}
+
+void CConfigDlg::OnCancelButton() {
+  if (MessageBox(kCancelQuestion, kCancelCaption, MB_OKCANCEL) == IDCANCEL) return;
+  Session.CloseKeys();
+  EndDialog(0);
+}
+
+void CConfigDlg::OnLoggingSwitch() {
+  const bool ticked = LoggingSwitchTicked();
+  GetDlgItem(IDC_LOG_CONFIGURATION).EnableWindow(ticked);
+  Settings.Logging = ticked ? LogAllRecords : 0;
+}
+
+void CConfigDlg::OnLogConfiguration() {
+  DoModalOnCopy(LogConfigDialog, &CLogConfig::Logging, Settings.Logging);
+}
+
+void CConfigDlg::OnPinSwitching() {
+  DoModalOnCopy(PinSwitchDialog, &CPSConfig::PinSwitch, Settings.PinSwitch);
+}
+
+void CConfigDlg::OnDetect() {
+  StartDetect(DetectTarget{m_hWnd, DeviceList.m_hWnd, ActivityIndicator.m_hWnd});
+}
+
+void CConfigDlg::OnTimer(UINT_PTR id) {
+  BlinkActivityIndicator(ActivityIndicator.m_hWnd);
+  CDialog::OnTimer(id);
+}
+
+void CConfigDlg::OnSysCommand(UINT id, LPARAM lParam) {
+  if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg about;
+    about.DoModal();
+    return;
+  }
+  CDialog::OnSysCommand(id, lParam);
+}
+
+void CConfigDlg::OnPaint() {
+  if (!IsIconic()) {
+    CDialog::OnPaint();
+    return;
+  }
+  CPaintDC dc(*this);
+  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()));
+  const int iconWidth = ::GetSystemMetrics(SM_CXICON);
+  const int iconHeight = ::GetSystemMetrics(SM_CYICON);
+  RECT client;
+  GetClientRect(&client);
+  const int x = (client.right - client.left - iconWidth + 1) / 2;
+  const int y = (client.bottom - client.top - iconHeight + 1) / 2;
+  dc.DrawIcon(x, y, Icon);
+}
+
+HCURSOR CConfigDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(Icon); }
+
+}  // namespace vorn

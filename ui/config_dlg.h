@@ -1,0 +1,60 @@
+#pragma once
+// CConfigDlg: the main dialog (102). Shows the API 04.04 registration of the
+// program's own view, lets the user set the device address, logging and pin
+// switching, and saves them on OK. What is loaded, repaired and saved is decided
+// by RegistrationSession; this class moves values between it and the controls.
+
+#include <windows.h>
+
+#include "framework/controls.h"
+#include "framework/dialog.h"
+#include "store/registration_environment.h"
+#include "ui/device_settings.h"
+#include "ui/log_config_dlg.h"
+#include "ui/ps_config_dlg.h"
+#include "ui/registration_session.h"
+
+namespace vorn {
+
+class CConfigDlg : public CDialog {
+ public:
+  explicit CConfigDlg(CWnd* parent = nullptr);
+  CConfigDlg(RegistrationEnvironment& env, CWnd* parent);
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+
+  void OnSysCommand(UINT id, LPARAM lParam);
+  void OnPaint();
+  HCURSOR OnQueryDragIcon();
+  void OnTimer(UINT_PTR id);
+
+ private:
+  void OnSave();
+  void OnCancelButton();
+  void OnLogConfiguration();
+  void OnLoggingSwitch();
+  void OnPinSwitching();
+  void OnDetect();
+
+  void AddAboutItem();
+  // Loads the registration from Key0404 and shows it.
+  void ShowRegistration();
+  // Rewrites the fixed values of the registration and sets the caption.
+  void RepairRegistration();
+  bool LoggingSwitchTicked() const;
+
+  CLogConfig LogConfigDialog;
+  CPSConfig PinSwitchDialog;
+  CButton CancelButton;
+  DeviceSettings Settings;
+  RegistrationSession Session;
+  HICON Icon;
+  CComboBox DeviceList;
+  CStatic ActivityIndicator;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+}  // namespace vorn

@@ -1,0 +1,169 @@
+#include "ui/registration_session.h"
+
+#include <cstdio>
+
+#include "store/registration_maintenance.h"
+#include "store/registry_layout.h"
+#include "store/settings_files.h"
+
+namespace vorn {
+namespace {
+
+// Where each stored pin pair lands in PinSwitchSettings, in the order the
+// display reads and the save writes them.
+struct PinValue {
+  const char* name;
+  std::uint32_t PinSwitchSettings::*field;
+};
+constexpr PinValue kPinValues[] = {
+    {layout::kValuePins6And14, &PinSwitchSettings::Pins6And14},
+    {layout::kValuePins3And11, &PinSwitchSettings::Pins3And11},
+    {layout::kValuePins12And13, &PinSwitchSettings::Pins12And13},
+    {layout::kValuePins1And9, &PinSwitchSettings::Pins1And9},
+};
+
+// The address is handled as a registry text: at most 4999 characters.
+constexpr std::size_t kAddressMaxChars = kRegTextCapacity - 1;
+
+}  // namespace
+
+std::string DebugLevelText(LoggingFlags flags) {
+  std::string text = std::to_string(flags);
+  if (flags & (LogError | LogErrorLegacy)) text = "1";
+  if (flags & LogTrace) text = "2";
+  if (flags & LogData) text = "4";
+  return text;
+}
+
+std::string DebugModeText(LoggingFlags flags) { return (flags & LogAppend) ? "1" : "0"; }
+
+std::string ProtocolsSupportedText() {
+  // The protocol counts as the dialog has always listed them.
+  std::string text = "CAN:4, ISO15765:4, ISO15765_PS:3, CAN_PS:3, FD_ISO15765_PS:3, FD_CAN_PS:3, "
+                     "ETHERNET_NDIS:1";
+  // Format by format, then channel by channel: CAN_CH1..4, ISO15765_CH1..4, ...
+  for (const char* format : layout::kChannelFormats) {
+    for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
+      char name[64];
+      std::snprintf(name, sizeof name, format, channel);
+      text += std::string(", ") + name + ":" + std::to_string(layout::kChannelValue);
+    }
+  }
+  return text;
+}
+
+void RegistrationSession::ObtainRegistrations() {
+  for (const RegistrationVariant* variant : kOwnViewRegistrations) {
+    FindOrCreateRegistration(env_, *variant, keys_, freshRegistration_);
+  }
+  if (env_.system.RunningUnderWow64()) {
+    for (const RegistrationVariant* variant : kView64Registrations) {
+      FindOrCreateRegistration(env_, *variant, keys_, freshRegistration_);
+    }
+  }
+}
+
+std::string RegistrationSession::ReadText(const char* name) {
+  return keys_.Key0404.ReadText(name, &lastRegistryStatus_).value_or(std::string());
+}
+
+std::uint32_t RegistrationSession::ReadNumber(const char* name) {
+  return keys_.Key0404.ReadNumber(name, &lastRegistryStatus_).value_or(0);
+}
+
+void RegistrationSession::LoadRegistration(DeviceSettings& settings) {
+  settings.Vendor = ReadText(layout::kValueVendor);
+  settings.Name = ReadText(layout::kValueName);
+  settings.ConfigApplication = ReadText(layout::kValueConfigApplication);
+  settings.APIVersions = kApiVersionsText;
+  settings.RP1210Version = kRp1210VersionText;
+  settings.TimeStampResolution = ReadNumber(layout::kValueTimeStampResolution);
+  settings.ProductVersion = ReadText(layout::kValueProductVersion);
+  settings.IPAddress = ReadText(layout::kValueIPAddress);
+  settings.PortNum = ReadNumber(layout::kValuePortNum);
+  settings.Logging = ReadNumber(layout::kValueLogging);
+  for (const PinValue& pin : kPinValues) settings.PinSwitch.*pin.field = ReadNumber(pin.name);
+}
+
+void RegistrationSession::RepairRegistration(DeviceSettings& settings) {
+  // The repair ignores its write results; they do not reach LastRegistryStatus.
+  const RegKey& key = keys_.Key0404;
+  const std::string presentPath =
+      ReadPresentPath(env_.profiles, env_.system, settings::kDriverSettings32);
+  key.SetText(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
+  key.SetText(layout::kValueVendor, layout::kVendorText);
+
+  const std::string library0404 = DriverLibraryPath(env_.system, kRegistration0404View32);
+  const std::string library0500 = DriverLibraryPath(env_.system, kRegistration0500View32);
+  key.SetText(layout::kValueFunctionLibrary, library0404);
+  key.SetText(layout::kValueName, layout::kNameText);
+  WriteChannelValues(key);
+  settings.ProtocolsSupported = ProtocolsSupportedText();
+  key.SetNumber(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
+  key.SetText(layout::kValueApiVersion, layout::kApiVersion0404);
+
+  // A library without a readable version leaves each key its own API version
+  // text, as a fresh registration does.
+  std::string version0404 = layout::kApiVersion0404;
+  ReadProductVersion(env_.versions, library0404, version0404);
+  key.SetText(layout::kValueProductVersion, version0404);
+  std::string version0500 = layout::kApiVersion0500;
+  ReadProductVersion(env_.versions, library0500, version0500);
+  keys_.Key0500.SetText(layout::kValueProductVersion, version0500);
+
+  key.SetNumber(layout::kValueLogging, settings.Logging);
+  const std::string presentPathAgain =
+      ReadPresentPath(env_.profiles, env_.system, settings::kDriverSettings32);
+  key.SetText(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPathAgain));
+}
+
+void RegistrationSession::Write(const RegKey& key, const char* name, std::uint32_t value) {
+  lastRegistryStatus_ = key.SetNumber(name, value);
+}
+
+void RegistrationSession::Write(const RegKey& key, const char* name, const std::string& text) {
+  lastRegistryStatus_ = key.SetText(name, text);
+}
+
+void RegistrationSession::WriteToAllKeys(const char* name, std::uint32_t value) {
+  Write(keys_.Key0404, name, value);
+  Write(keys_.Key0500, name, value);
+  if (env_.system.RunningUnderWow64()) {
+    Write(keys_.Key0404View64, name, value);
+    Write(keys_.Key0500View64, name, value);
+  }
+}
+
+void RegistrationSession::SaveSettings(DeviceSettings& settings, bool loggingOn,
+                                       const std::string& address) {
+  if (!loggingOn) settings.Logging = 0;
+  settings.IPAddress = address.substr(0, kAddressMaxChars);
+
+  Write(keys_.Key0404, layout::kValueIPAddress, settings.IPAddress);
+  if (env_.system.RunningUnderWow64()) {
+    Write(keys_.Key0404View64, layout::kValueIPAddress, settings.IPAddress);
+  }
+  env_.profiles.WriteString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
+                            settings.IPAddress, settings::kRp1210File);
+  Write(keys_.Key0404, layout::kValuePortNum, settings.PortNum);
+  if (env_.system.RunningUnderWow64()) {
+    Write(keys_.Key0404View64, layout::kValuePortNum, settings.PortNum);
+  }
+  WriteToAllKeys(layout::kValueLogging, settings.Logging);
+  env_.profiles.WriteString(settings::kSectionVendorInformation, settings::kKeyDebugLevel,
+                            DebugLevelText(settings.Logging), settings::kRp1210File);
+  env_.profiles.WriteString(settings::kSectionVendorInformation, settings::kKeyDebugMode,
+                            DebugModeText(settings.Logging), settings::kRp1210File);
+  for (const PinValue& pin : kPinValues) WriteToAllKeys(pin.name, settings.PinSwitch.*pin.field);
+}
+
+void RegistrationSession::CloseKeys() {
+  if (env_.system.RunningUnderWow64()) {
+    lastRegistryStatus_ = keys_.Key0500View64.Close();
+    lastRegistryStatus_ = keys_.Key0404View64.Close();
+  }
+  lastRegistryStatus_ = keys_.Key0500.Close();
+  lastRegistryStatus_ = keys_.Key0404.Close();
+}
+
+}  // namespace vorn

@@ -1,0 +1,74 @@
+#pragma once
+// The main dialog's registry and settings-file work: obtaining the
+// registration keys, loading what the dialog shows, repairing the fixed values
+// at every start, saving on OK and closing the keys on Cancel. The dialog class
+// only moves values between this and its controls. Portable: it reaches the
+// system through RegistrationEnvironment.
+
+#include <string>
+
+#include "store/registration_environment.h"
+#include "store/registration_variant.h"
+#include "ui/device_settings.h"
+
+namespace vorn {
+
+// Texts the dialog shows in place of stored values.
+inline constexpr char kApiVersionsText[] = "04.04, 05.00";
+inline constexpr char kRp1210VersionText[] = "RP1210-C";
+
+// "DebugLevel" of ZIVORN.ini: "4" for Data, else "2" for Trace, else "1" for
+// Error (or bit 3), else the whole word in unsigned decimal.
+std::string DebugLevelText(LoggingFlags flags);
+// "DebugMode" of ZIVORN.ini: "1" when logs are appended, else "0".
+std::string DebugModeText(LoggingFlags flags);
+// The supported-protocols text: the protocol counts, then the sixteen channels.
+std::string ProtocolsSupportedText();
+
+class RegistrationSession {
+ public:
+  explicit RegistrationSession(RegistrationEnvironment& env) : env_(env) {}
+
+  // Finds or creates the registrations in their fixed order: the two of the
+  // own view, then, when the WOW64 probe (asked once, here) says so, the two of
+  // the 64-bit view. Sets FreshRegistration when any was written afresh.
+  void ObtainRegistrations();
+
+  // Loads what the dialog shows from Key0404. A value that cannot be read as
+  // its kind gives its field empty text or 0. ProtocolsSupported and SwcanPin1
+  // are left as they are.
+  void LoadRegistration(DeviceSettings& settings);
+
+  // Rewrites the fixed values of Key0404 (and "ProductVersion" of Key0500),
+  // writes "Logging" back as loaded, and composes ProtocolsSupported. The
+  // 64-bit-view keys are not touched.
+  void RepairRegistration(DeviceSettings& settings);
+
+  // The save on OK. `loggingOn` is the "Turn Logging ON" switch; `address` the
+  // text of the address box. Clears Logging when the switch is off, takes the
+  // address, and writes the keys and ZIVORN.ini in their fixed order.
+  void SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address);
+
+  // Cancel: closes the keys, the 64-bit-view ones first, in reverse order.
+  void CloseKeys();
+
+  RegistrationKeys& Keys() { return keys_; }
+  int FreshRegistration() const { return freshRegistration_; }
+  RegStatus LastRegistryStatus() const { return lastRegistryStatus_; }
+
+ private:
+  std::string ReadText(const char* name);
+  std::uint32_t ReadNumber(const char* name);
+  void Write(const RegKey& key, const char* name, std::uint32_t value);
+  void Write(const RegKey& key, const char* name, const std::string& text);
+  // Writes `value` into Key0404, Key0500, then, on 64-bit Windows, the two
+  // 64-bit-view keys.
+  void WriteToAllKeys(const char* name, std::uint32_t value);
+
+  RegistrationEnvironment& env_;
+  RegistrationKeys keys_;
+  int freshRegistration_ = 0;
+  RegStatus lastRegistryStatus_ = kRegSuccess;
+};
+
+}  // namespace vorn

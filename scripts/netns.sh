@@ -1,0 +1,37 @@
+# Sourced by the test command: two network namespaces joined by a veth pair,
+# the program's side and a device's side, so that the discovery tests' mDNS
+# traffic stays between them and never reaches a real network.
+#
+#   netns_up     create them; exports VORN_NETNS_PC, VORN_NETNS_DEV,
+#                VORN_NETNS_PC_ADDR, VORN_NETNS_DEV_ADDR
+#   netns_down   delete them
+#
+# Names come from VORN_NETNS_PC / VORN_NETNS_DEV, by default unique per run.
+# The veth ends are created inside the namespaces, so their names never meet
+# another run's.
+
+netns_up() {
+  local run="$$-${RANDOM}"
+  export VORN_NETNS_PC=${VORN_NETNS_PC:-vorn-pc-$run}
+  export VORN_NETNS_DEV=${VORN_NETNS_DEV:-vorn-dev-$run}
+  export VORN_NETNS_PC_ADDR=10.78.0.1
+  export VORN_NETNS_DEV_ADDR=10.78.0.2
+  ip netns add "$VORN_NETNS_PC" || return 1
+  ip netns add "$VORN_NETNS_DEV" || { ip netns del "$VORN_NETNS_PC"; return 1; }
+  ip -n "$VORN_NETNS_PC" link add vorn-pc type veth peer name vorn-dev netns "$VORN_NETNS_DEV" &&
+    ip -n "$VORN_NETNS_PC" addr add "$VORN_NETNS_PC_ADDR/24" dev vorn-pc &&
+    ip -n "$VORN_NETNS_DEV" addr add "$VORN_NETNS_DEV_ADDR/24" dev vorn-dev &&
+    ip -n "$VORN_NETNS_PC" link set lo up &&
+    ip -n "$VORN_NETNS_DEV" link set lo up &&
+    ip -n "$VORN_NETNS_PC" link set vorn-pc up &&
+    ip -n "$VORN_NETNS_DEV" link set vorn-dev up &&
+    ip -n "$VORN_NETNS_PC" route add 224.0.0.0/4 dev vorn-pc &&
+    ip -n "$VORN_NETNS_DEV" route add 224.0.0.0/4 dev vorn-dev ||
+    { netns_down; return 1; }
+}
+
+netns_down() {
+  [ -n "${VORN_NETNS_PC:-}" ] && ip netns del "$VORN_NETNS_PC" 2>/dev/null
+  [ -n "${VORN_NETNS_DEV:-}" ] && ip netns del "$VORN_NETNS_DEV" 2>/dev/null
+  return 0
+}

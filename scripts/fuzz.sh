@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the mDNS response parser's libFuzzer target with clang in a build
+# folder of its own and runs it for a bounded time; fails on a crash.
+#
+#   scripts/fuzz.sh [SECONDS]     default 60; VORN_FUZZ_BUILD_DIR overrides
+#                                 the build folder (default build-fuzz)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build=${VORN_FUZZ_BUILD_DIR:-$root/build-fuzz}
+
+cmake -S "$root/tests/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build" -j2 >/dev/null
+
+# New inputs go to a scratch corpus; the committed seeds stay as they are.
+work=$build/corpus
+mkdir -p "$work"
+cd "$build"
+exec ./response_parser_fuzzer -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+  -print_final_stats=1 "$work" "$root/tests/fuzz/corpus"

@@ -8,10 +8,16 @@ namespace vorn {
 
 void CDataExchange::Fail(int controlId, const std::string& message) {
   failed_ = true;
-  m_pDlgWnd->MessageBox(message, ApplicationName(), MB_ICONEXCLAMATION | MB_OK);
-  // The dialog manager's way to move the focus: it also selects an edit's text.
+  // The dialog manager's way to move the focus (it also selects an edit's
+  // text). Moved before the message box too, so that the focus the dialog
+  // restores when it becomes active again, however late, is this control.
   HWND control = ::GetDlgItem(m_pDlgWnd->m_hWnd, controlId);
-  if (control) m_pDlgWnd->SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+  auto focusControl = [&] {
+    if (control) m_pDlgWnd->SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+  };
+  focusControl();
+  m_pDlgWnd->MessageBox(message, ApplicationName(), MB_ICONEXCLAMATION | MB_OK);
+  focusControl();
 }
 
 void DDX_Text(CDataExchange* dx, int controlId, std::string& value) {

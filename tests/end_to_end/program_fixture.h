@@ -1,0 +1,40 @@
+#pragma once
+// Each test starts from a machine without registrations and settings files,
+// and leaves none behind.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/end_to_end/program_driver.h"
+
+namespace vorn::e2e {
+
+inline constexpr char kParent0404[] = "Software\\PassThruSupport.04.04";
+inline constexpr char kParent0500[] = "Software\\PassThruSupport.05.00";
+inline constexpr char kDevice0404[] = "Software\\PassThruSupport.04.04\\Zandor Instruments - VORN";
+inline constexpr char kDevice0500[] = "Software\\PassThruSupport.05.00\\Zandor Instruments - VORN";
+inline constexpr REGSAM kView32 = KEY_WOW64_32KEY;
+inline constexpr REGSAM kView64 = KEY_WOW64_64KEY;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clean(); }
+  void TearDown() override { Clean(); }
+
+  static void Clean() {
+    for (REGSAM view : {kView32, kView64}) {
+      DeleteTree(view, kParent0404);
+      DeleteTree(view, kParent0500);
+    }
+    for (const char* file : {"ZIVORN.ini", "j2534VORN32.INI", "j2534VORN64.INI"}) {
+      ::DeleteFileA(WindowsFile(file).c_str());
+    }
+  }
+
+  static void WriteInstallationDirectory(const char* file, const char* directory) {
+    ::WritePrivateProfileStringA("DefaultDirectory", "PresentPath", directory, WindowsFile(file).c_str());
+  }
+};
+
+}  // namespace vorn::e2e

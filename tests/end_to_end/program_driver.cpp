@@ -85,6 +85,11 @@ void Click(HWND dialog, int controlId) {
   ::SendMessageA(::GetDlgItem(dialog, controlId), BM_CLICK, 0, 0);
 }
 
+void PostClick(HWND dialog, int controlId) {
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(controlId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, controlId)));
+}
+
 std::string ControlText(HWND dialog, int controlId) {
   HWND control = ::GetDlgItem(dialog, controlId);
   const int length = static_cast<int>(::SendMessageA(control, WM_GETTEXTLENGTH, 0, 0));

@@ -37,8 +37,10 @@ class Program {
 // Runs the program to its end; its exit code (or no value when it did not end).
 std::optional<DWORD> RunToEnd(const std::string& arguments);
 
-// Button clicks and control reads through window messages.
+// Button clicks and control reads through window messages. Click waits for
+// the handler; PostClick does not, for handlers that open a modal window.
 void Click(HWND dialog, int controlId);
+void PostClick(HWND dialog, int controlId);
 std::string ControlText(HWND dialog, int controlId);
 bool IsChecked(HWND dialog, int controlId);
 bool IsEnabled(HWND dialog, int controlId);

@@ -1,0 +1,167 @@
+// The main dialog, driven as a user drives it: VORNConfig.exe under Wine on
+// the virtual display, its controls clicked and read through window messages.
+#include <gtest/gtest.h>
+
+#include "tests/end_to_end/program_fixture.h"
+
+namespace vorn::e2e {
+namespace {
+
+constexpr char kCaption[] = "VORN Config Utility";
+constexpr int kSave = 1000, kCancel = 1008, kLoggingOn = 1012, kConfiguration = 1013,
+              kPinSwitching = 1014, kDeviceList = 1024;
+constexpr char kProtocols[] =
+    "CAN:4, ISO15765:4, ISO15765_PS:3, CAN_PS:3, FD_ISO15765_PS:3, FD_CAN_PS:3, ETHERNET_NDIS:1, "
+    "CAN_CH1:1, CAN_CH2:1, CAN_CH3:1, CAN_CH4:1, ISO15765_CH1:1, ISO15765_CH2:1, ISO15765_CH3:1, "
+    "ISO15765_CH4:1, FD_ISO15765_CH1:1, FD_ISO15765_CH2:1, FD_ISO15765_CH3:1, FD_ISO15765_CH4:1, "
+    "FD_CAN_CH1:1, FD_CAN_CH2:1, FD_CAN_CH3:1, FD_CAN_CH4:1";
+
+class MainDialog : public ProgramTest {
+ protected:
+  // Sets the logging configuration dialog to Error only with append, and OK.
+  static void ChooseErrorOnlyAppended(Program& program, HWND dialog) {
+    ASSERT_TRUE(IsEnabled(dialog, kConfiguration));
+    PostClick(dialog, kConfiguration);
+    HWND logging = program.WaitForWindow("Logging Configuration");
+    ASSERT_NE(logging, nullptr);
+    for (int box : {1013, 1014, 1015}) {
+      if (IsChecked(logging, box)) Click(logging, box);
+    }
+    Click(logging, 1013);  // Error
+    Click(logging, 1016);  // Append Logs
+    Click(logging, IDOK);
+  }
+
+  static LRESULT ListMessage(HWND dialog, UINT message, WPARAM wParam = 0) {
+    return ::SendMessageA(::GetDlgItem(dialog, kDeviceList), message, wParam, 0);
+  }
+};
+
+TEST_F(MainDialog, FreshStartShowsTheRegistrationAndOkSavesTheUsersChoices) {
+  Program program("");
+  HWND dialog = program.WaitForWindow(kCaption);
+  ASSERT_NE(dialog, nullptr);
+
+  EXPECT_FALSE(IsEnabled(dialog, kCancel)) << "registrations were written afresh";
+  EXPECT_FALSE(IsChecked(dialog, kLoggingOn));
+  EXPECT_FALSE(IsEnabled(dialog, kConfiguration));
+  EXPECT_EQ(ControlText(dialog, 1001), "Zandor Instruments");
+  EXPECT_EQ(ControlText(dialog, 1002), "VORN");
+  EXPECT_EQ(ControlText(dialog, 1003), kProtocols);
+  EXPECT_EQ(ControlText(dialog, 1004), "\\VORNConfig.exe");
+  EXPECT_EQ(ControlText(dialog, 1005), "04.04, 05.00");
+  EXPECT_EQ(ControlText(dialog, 1006), "10");
+  EXPECT_EQ(ControlText(dialog, 1010), "RP1210-C");
+  EXPECT_EQ(ControlText(dialog, 1011), "04.04");
+  EXPECT_EQ(ListMessage(dialog, CB_GETCOUNT), 1);
+  EXPECT_EQ(ListMessage(dialog, CB_GETCURSEL), 0);
+  EXPECT_EQ(ControlText(dialog, kDeviceList), "192.168.1.1");
+
+  Click(dialog, kLoggingOn);
+  ChooseErrorOnlyAppended(program, dialog);
+
+  // Pins 12, 13 to channel 9 in the pin switching dialog.
+  PostClick(dialog, kPinSwitching);
+  HWND pins = program.WaitForWindow("Pin Switching Configuration");
+  ASSERT_NE(pins, nullptr);
+  ::SendMessageA(::GetDlgItem(pins, 1019), CB_SETCURSEL, 8, 0);
+  Click(pins, IDOK);
+
+  ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>("10.20.30.40"));
+  Click(dialog, kSave);
+  ASSERT_TRUE(program.Wait(10000));
+
+  for (REGSAM view : {kView32, kView64}) {
+    const auto key0404 = ReadKey(view, kDevice0404);
+    const auto key0500 = ReadKey(view, kDevice0500);
+    ASSERT_TRUE(key0404 && key0500);
+    EXPECT_EQ(key0404->at("IPAddress"), Text("10.20.30.40"));
+    EXPECT_EQ(key0404->at("PortNum"), Number(7000));
+    EXPECT_EQ(key0500->count("IPAddress"), 0u);
+    for (const auto* key : {&*key0404, &*key0500}) {
+      EXPECT_EQ(key->at("Logging"), Number(0x80000001u));
+      EXPECT_EQ(key->at("DWCAN J1962 Pins 12, 13"), Number(9));
+      EXPECT_EQ(key->at("DWCAN J1962 Pins 6, 14"), Number(1));
+    }
+  }
+  const std::string ini = WindowsFile("ZIVORN.ini");
+  EXPECT_EQ(IniValue(ini, "DeviceInformation1", "IPAddress"), "10.20.30.40");
+  EXPECT_EQ(IniValue(ini, "VendorInformation", "DebugLevel"), "1");
+  EXPECT_EQ(IniValue(ini, "VendorInformation", "DebugMode"), "1");
+}
+
+TEST_F(MainDialog, TheLoggingSwitchSetsAllRecordsAndForgetsAnEarlierChoice) {
+  ASSERT_TRUE(RunToEnd("create /m"));
+  Program program("");
+  HWND dialog = program.WaitForWindow(kCaption);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(IsEnabled(dialog, kCancel));
+
+  Click(dialog, kLoggingOn);
+  ChooseErrorOnlyAppended(program, dialog);
+  Click(dialog, kLoggingOn);
+  EXPECT_FALSE(IsEnabled(dialog, kConfiguration));
+  Click(dialog, kLoggingOn);
+  EXPECT_TRUE(IsEnabled(dialog, kConfiguration));
+  Click(dialog, kSave);
+  ASSERT_TRUE(program.Wait(10000));
+
+  EXPECT_EQ(ReadKey(kView32, kDevice0500)->at("Logging"), Number(7));
+  const std::string ini = WindowsFile("ZIVORN.ini");
+  EXPECT_EQ(IniValue(ini, "VendorInformation", "DebugLevel"), "4");
+  EXPECT_EQ(IniValue(ini, "VendorInformation", "DebugMode"), "0");
+}
+
+TEST_F(MainDialog, StoredLoggingIsShownAndCancelAsksBeforeEndingWithoutSaving) {
+  ASSERT_TRUE(RunToEnd("create /m"));
+  KeyValues logging{{"Logging", Number(0x80000001u)}};
+  WriteKey(kView32, kDevice0404, logging);
+  const auto before = ReadKey(kView32, kDevice0404);
+
+  Program program("");
+  HWND dialog = program.WaitForWindow(kCaption);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(IsChecked(dialog, kLoggingOn));
+  EXPECT_TRUE(IsEnabled(dialog, kConfiguration));
+  EXPECT_TRUE(IsEnabled(dialog, kCancel));
+
+  // The logging configuration dialog shows the stored word; Cancel keeps it.
+  PostClick(dialog, kConfiguration);
+  HWND configuration = program.WaitForWindow("Logging Configuration");
+  ASSERT_NE(configuration, nullptr);
+  EXPECT_TRUE(IsChecked(configuration, 1013));
+  EXPECT_FALSE(IsChecked(configuration, 1014));
+  EXPECT_FALSE(IsChecked(configuration, 1015));
+  EXPECT_TRUE(IsChecked(configuration, 1016));
+  EXPECT_FALSE(IsChecked(configuration, 1017));
+  Click(configuration, IDCANCEL);
+
+  // The About item of the system menu (any value in the low four bits).
+  ::PostMessageA(dialog, WM_SYSCOMMAND, 0x0013, 0);
+  HWND about = program.WaitForWindow("About");
+  ASSERT_NE(about, nullptr);
+  const std::string text = ControlText(about, 1018);
+  EXPECT_EQ(text.rfind("VORNConfig.exe\nVersion 3.04\n", 0), 0u) << text;
+  EXPECT_EQ(text.substr(text.size() - 18), "Zandor Instruments") << text;
+  Click(about, IDOK);
+
+  for (const int answer : {IDCANCEL, IDOK}) {
+    ASSERT_TRUE(IsEnabled(dialog, kCancel));
+    PostClick(dialog, kCancel);
+    HWND warning = program.WaitForWindow("Warning");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(ControlText(warning, 0xFFFF), "The current settings will not be used if cancelled.");
+    Click(warning, answer);
+    if (answer == IDCANCEL) {
+      EXPECT_FALSE(program.Wait(300)) << "the dialog stays open";
+      EXPECT_TRUE(::IsWindow(dialog));
+    }
+  }
+  ASSERT_TRUE(program.Wait(10000));
+  EXPECT_EQ(ReadKey(kView32, kDevice0404), before);
+  EXPECT_EQ(IniValue(WindowsFile("ZIVORN.ini"), "VendorInformation", "DebugLevel"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vorn::e2e

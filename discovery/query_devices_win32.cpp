@@ -120,9 +120,6 @@ Wait WaitForDatagram(const UdpSocket& socket, std::chrono::milliseconds wait) {
 }  // namespace
 
 DiscoveredDevices QueryDevices(std::string_view serviceWord, int quietSeconds) {
-  const std::optional<std::vector<std::uint8_t>> query = BuildQuery(serviceWord);
-  if (!query) return {};
-
   WinsockSession winsock;
   if (!winsock.Started() || !winsock.IsVersion22()) {
     ReportWinsockError();
@@ -140,6 +137,8 @@ DiscoveredDevices QueryDevices(std::string_view serviceWord, int quietSeconds) {
   bind(socket.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any);
   socket.SetByteOption(IP_MULTICAST_LOOP, 0);
   socket.SetByteOption(IP_MULTICAST_TTL, 1);
+  const std::optional<std::vector<std::uint8_t>> query = BuildQuery(serviceWord);
+  if (!query) return {};  // a word that does not fit one label: nothing to ask
   AskOnEveryInterface(socket, *query, inet_addr(kMdnsGroup));
 
   DiscoveredDevices devices;

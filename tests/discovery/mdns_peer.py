@@ -72,6 +72,7 @@ class CraftedSender:
                 continue
             mode, datagrams = armed
             target = (MDNS_GROUP, MDNS_PORT) if mode == "multicast" else sender
+            print(f"query from {sender[0]}:{sender[1]}: {len(datagrams)} datagrams to {target[0]}:{target[1]}", flush=True)
             for datagram in datagrams:
                 self.sock.sendto(datagram, target)
                 time.sleep(0.02)  # keeps the order of arrival; far below the quiet interval

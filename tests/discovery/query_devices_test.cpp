@@ -90,6 +90,15 @@ TEST_F(QueryDevicesTest, UnicastAnswerToPort5353) {
   EXPECT_EQ(Search(), (std::vector<Entry>{{"10.78.0.5", "delta"}}));
 }
 
+// With 5353 taken the search asks from a port of the system's choosing, and
+// a responder answers there by unicast.
+TEST_F(QueryDevicesTest, PortHeldElsewhereAnswerComesByUnicast) {
+  const test::MdnsPortHolder holder;
+  ASSERT_TRUE(holder.Held());
+  ArmCrafted("unicast", {TypicalResponse("epsilon", {10, 78, 0, 8})});
+  EXPECT_EQ(Search(), (std::vector<Entry>{{"10.78.0.8", "epsilon"}}));
+}
+
 TEST_F(QueryDevicesTest, ServiceWordTooLongSendsNothing) {
   ArmCrafted("multicast", {TypicalResponse("never", {10, 78, 0, 6})});
   EXPECT_TRUE(QueryDevices(std::string(kMaxServiceWordLength + 1, 'w'), 1).empty());

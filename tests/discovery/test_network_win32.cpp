@@ -67,6 +67,24 @@ std::vector<std::string> MulticastInterfaceAddresses() {
   return addresses;
 }
 
+MdnsPortHolder::MdnsPortHolder() {
+  WSADATA data{};
+  WSAStartup(MAKEWORD(2, 2), &data);
+  const SOCKET holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+  socket_ = static_cast<std::uintptr_t>(holder);
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_port = htons(5353);
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  held_ = holder != INVALID_SOCKET &&
+          bind(holder, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0;
+}
+
+MdnsPortHolder::~MdnsPortHolder() {
+  if (static_cast<SOCKET>(socket_) != INVALID_SOCKET) closesocket(static_cast<SOCKET>(socket_));
+  WSACleanup();
+}
+
 std::string PeerCommand(const TestNetwork& network, const std::string& command) {
   Winsock winsock;
   Socket connection(SOCK_STREAM, IPPROTO_TCP);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,21 @@ inline constexpr char kSkipOutsideNamespaces[] =
 // The addresses of the interfaces the search would send on (those reporting
 // multicast), as Winsock lists them to this process.
 std::vector<std::string> MulticastInterfaceAddresses();
+
+// Holds UDP port 5353 on every address, without address reuse, as another
+// mDNS program on the PC would, for as long as it lives.
+class MdnsPortHolder {
+ public:
+  MdnsPortHolder();
+  ~MdnsPortHolder();
+  MdnsPortHolder(const MdnsPortHolder&) = delete;
+  MdnsPortHolder& operator=(const MdnsPortHolder&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  std::uintptr_t socket_;
+  bool held_ = false;
+};
 
 // Sends one command line to the peer and returns its reply line.
 std::string PeerCommand(const TestNetwork& network, const std::string& command);

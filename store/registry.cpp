@@ -12,6 +12,15 @@ RegStatus Adopt(Registry* registry, RegStatus status, RawKey raw, RegKey* out) {
   *out = status == kRegSuccess && registry != nullptr ? RegKey(*registry, raw) : RegKey();
   return status;
 }
+
+// A value's data as the registry returned it; the status goes where asked.
+bool QueryData(Registry* registry, RawKey key, std::string_view name, std::size_t capacity,
+               std::vector<std::uint8_t>* data, RegStatus* status) {
+  const RegStatus result =
+      registry != nullptr && key != kNoKey ? registry->QueryValue(key, name, capacity, data) : kRegInvalidHandle;
+  if (status != nullptr) *status = result;
+  return result == kRegSuccess;
+}
 }  // namespace
 
 RegKey::RegKey(RegKey&& other) noexcept
@@ -49,34 +58,19 @@ RegStatus RegKey::SetNumber(std::string_view name, std::uint32_t value) const {
 }
 
 std::optional<std::string> RegKey::ReadText(std::string_view name, RegStatus* status) const {
-  RegStatus result = kRegInvalidHandle;
-  std::optional<std::string> text;
-  if (IsOpen() && registry_ != nullptr) {
-    std::vector<std::uint8_t> data;
-    result = registry_->QueryValue(key_, name, kRegTextCapacity, &data);
-    if (result == kRegSuccess) {
-      // Stored data need not carry its zero: without one inside the data it is no text.
-      const auto zero = std::find(data.begin(), data.end(), std::uint8_t{0});
-      if (zero != data.end()) text.emplace(data.begin(), zero);
-    }
-  }
-  if (status != nullptr) *status = result;
-  return text;
+  std::vector<std::uint8_t> data;
+  if (!QueryData(registry_, key_, name, kRegTextCapacity, &data, status)) return std::nullopt;
+  // Stored data need not carry its zero: without one inside the data it is no text.
+  const auto zero = std::find(data.begin(), data.end(), std::uint8_t{0});
+  if (zero == data.end()) return std::nullopt;
+  return std::string(data.begin(), zero);
 }
 
 std::optional<std::uint32_t> RegKey::ReadNumber(std::string_view name, RegStatus* status) const {
-  RegStatus result = kRegInvalidHandle;
-  std::optional<std::uint32_t> number;
-  if (IsOpen() && registry_ != nullptr) {
-    std::vector<std::uint8_t> data;
-    result = registry_->QueryValue(key_, name, kRegNumberCapacity, &data);
-    if (result == kRegSuccess && data.size() >= 4) {
-      number = static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
-               static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
-    }
-  }
-  if (status != nullptr) *status = result;
-  return number;
+  std::vector<std::uint8_t> data;
+  if (!QueryData(registry_, key_, name, kRegNumberCapacity, &data, status) || data.size() < 4) return std::nullopt;
+  return static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+         static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
 }
 
 RegStatus RegKey::SubKeyName(std::uint32_t index, std::string* name) const {

@@ -90,6 +90,7 @@ struct DetectRun {
   bool onlyOkButtons = true;
   bool disabledWhileSearching = false;
   bool markerHiddenAtReport = false;
+  std::vector<std::string> listAtPrompt;
   std::vector<std::string> listAtReport;
 };
 
@@ -149,6 +150,7 @@ class DetectWorkerTest : public test::TestNetworkTest {
       });
       EXPECT_TRUE(appeared) << "message box " << box + 1 << " never appeared";
       if (!appeared) return run;
+      if (box == 0) run.listAtPrompt = ListItems();
       if (box == 1) {
         run.markerHiddenAtReport = !IsWindowVisible(marker_);
         run.listAtReport = ListItems();
@@ -169,6 +171,8 @@ class DetectWorkerTest : public test::TestNetworkTest {
     EXPECT_EQ(run.prompts, (std::vector<std::string>{kPrompt, kCompleted}));
     EXPECT_EQ(run.captions, (std::vector<std::string>{"Info", "Info"}));
     EXPECT_TRUE(run.onlyOkButtons);
+    // The search, and the emptying of the list, wait for the user's OK.
+    EXPECT_EQ(run.listAtPrompt, std::vector<std::string>{"192.168.1.1"});
     EXPECT_TRUE(run.disabledWhileSearching);
     EXPECT_TRUE(run.markerHiddenAtReport);
     EXPECT_GT(blinkTicks, 0) << "the marker never blinked during the search";

@@ -16,18 +16,8 @@ CWinApp::~CWinApp() {
   if (theApp == this) theApp = nullptr;
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance() { return FALSE; }
 int CWinApp::ExitInstance() { return 0; }
-
-int CWinApp::Run() {
-  MSG message;
-  BOOL got;
-  while ((got = ::GetMessageA(&message, nullptr, 0, 0)) != 0 && got != -1) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
-  }
-  return ExitInstance();
-}
 
 std::string_view CWinApp::CommandLine() const {
   const char* line = ::GetCommandLineA();
@@ -47,8 +37,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   vorn::CWinApp* app = vorn::AfxGetApp();
   if (!app) return 1;
   try {
-    if (!app->InitInstance()) return app->ExitInstance();
-    return app->Run();
+    app->InitInstance();
+    return app->ExitInstance();
   } catch (...) {
     return 3;
   }

@@ -19,11 +19,11 @@ class CWinApp {
   CWinApp(const CWinApp&) = delete;
   CWinApp& operator=(const CWinApp&) = delete;
 
-  // FALSE ends the program at once; TRUE runs a message loop until WM_QUIT.
+  // The program's work. Everything it shows runs in modal loops of its own,
+  // so the framework runs no message loop afterwards, whatever this returns.
   virtual BOOL InitInstance();
-  // The process exit code.
+  // Called after InitInstance; its result is the process exit code.
   virtual int ExitInstance();
-  virtual int Run();
 
   // The process's raw command line, program path included, as Windows reports it.
   std::string_view CommandLine() const;

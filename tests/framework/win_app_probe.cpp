@@ -1,5 +1,6 @@
 // A program made of nothing but a global application object, for the
 // start-up test: its exit code tells what the framework did.
+#include <stdexcept>
 #include <string>
 
 #include "framework/win_app.h"
@@ -11,6 +12,7 @@ class ProbeApp : public vorn::CWinApp {
   BOOL InitInstance() override {
     ++initCalls_;
     commandLine_ = std::string(CommandLine());
+    if (commandLine_.find(" throw") != std::string::npos) throw std::runtime_error("start-up failed");
     return FALSE;
   }
   // 10 per InitInstance call, +1 when the raw command line was seen, +2 when

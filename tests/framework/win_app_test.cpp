@@ -15,20 +15,30 @@ std::string ProbePath() {
   return folder.substr(0, folder.find_last_of("\\/") + 1) + "framework_app_probe.exe";
 }
 
-TEST(WinApp, WinMainRunsInitInstanceOnceAndGivesTheRawCommandLine) {
-  std::string commandLine = "\"" + ProbePath() + "\" first \"second arg\" /m";
+DWORD RunProbe(const std::string& arguments) {
+  std::string commandLine = "\"" + ProbePath() + "\" " + arguments;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  ASSERT_TRUE(::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process))
-      << "error " << ::GetLastError();
+  if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+    ADD_FAILURE() << "cannot start the probe: error " << ::GetLastError();
+    return ~0u;
+  }
   ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exitCode = 0;
   ::GetExitCodeProcess(process.hProcess, &exitCode);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  EXPECT_EQ(exitCode, 13u);
+  return exitCode;
+}
+
+TEST(WinApp, WinMainRunsInitInstanceOnceAndGivesTheRawCommandLine) {
+  EXPECT_EQ(RunProbe("first \"second arg\" /m"), 13u);
+}
+
+TEST(WinApp, AnExceptionFromStartUpEndsTheProgramWithAFailureCode) {
+  EXPECT_EQ(RunProbe("throw"), 3u);
 }
 
 }  // namespace

@@ -17,20 +17,23 @@ inline constexpr char kDevice0500[] = "Software\\PassThruSupport.05.00\\Zandor I
 inline constexpr REGSAM kView32 = KEY_WOW64_32KEY;
 inline constexpr REGSAM kView64 = KEY_WOW64_64KEY;
 
+// Removes every registration and settings file the program may have written.
+inline void CleanMachine() {
+  for (REGSAM view : {kView32, kView64}) {
+    DeleteTree(view, kParent0404);
+    DeleteTree(view, kParent0500);
+  }
+  for (const char* file : {"ZIVORN.ini", "j2534VORN32.INI", "j2534VORN64.INI"}) {
+    ::DeleteFileA(WindowsFile(file).c_str());
+  }
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override { Clean(); }
-  void TearDown() override { Clean(); }
+  void SetUp() override { CleanMachine(); }
+  void TearDown() override { CleanMachine(); }
 
-  static void Clean() {
-    for (REGSAM view : {kView32, kView64}) {
-      DeleteTree(view, kParent0404);
-      DeleteTree(view, kParent0500);
-    }
-    for (const char* file : {"ZIVORN.ini", "j2534VORN32.INI", "j2534VORN64.INI"}) {
-      ::DeleteFileA(WindowsFile(file).c_str());
-    }
-  }
+  static void Clean() { CleanMachine(); }
 
   static void WriteInstallationDirectory(const char* file, const char* directory) {
     ::WritePrivateProfileStringA("DefaultDirectory", "PresentPath", directory, WindowsFile(file).c_str());

@@ -1,12 +1,5 @@
-# Cross-build for 64-bit Windows with mingw-w64 (posix thread model: std::thread and std::mutex work).
-set(CMAKE_SYSTEM_NAME Windows)
+# 64-bit Windows; its programs run here under wine64.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(VORN_MINGW_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${VORN_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${VORN_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${VORN_MINGW_TRIPLE}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${VORN_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw.cmake)
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

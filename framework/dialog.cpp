@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "framework/win_app.h"
+
 namespace vorn {
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
@@ -9,11 +11,24 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
   ON_BN_CLICKED(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()
 
+HWND CDialog::Owner() const {
+  if (parent_) return parent_->m_hWnd;
+  // Without a parent the dialog belongs to the application's main window (or
+  // the popup last active over it), which it disables while it runs: a settings
+  // dialog or the About box is modal to the main dialog.
+  const CWinApp* app = AfxGetApp();
+  HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+  if (!main || !::IsWindow(main)) return nullptr;
+  while (::GetWindowLongPtrA(main, GWL_STYLE) & WS_CHILD) main = ::GetParent(main);
+  return main ? ::GetLastActivePopup(main) : nullptr;
+}
+
 INT_PTR CDialog::DoModal() {
+  // One window per dialog object: a second DoModal while it runs is refused.
+  if (m_hWnd) return -1;
   handlerFailure_ = nullptr;
-  const INT_PTR result = ::DialogBoxParamA(
-      ::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId_), parent_ ? parent_->m_hWnd : nullptr,
-      &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+  const INT_PTR result = ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId_),
+                                           Owner(), &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
   ReleaseWindow();
   if (handlerFailure_) std::rethrow_exception(std::exchange(handlerFailure_, nullptr));
   return result;

@@ -19,8 +19,9 @@ class CDialog : public CWnd {
   explicit CDialog(UINT templateId, CWnd* parent = nullptr)
       : templateId_(templateId), parent_(parent) {}
 
-  // Creates the window from the template and runs its modal loop. Returns the
-  // end code, or -1 when the window could not be created. An exception thrown
+  // Creates the window from the template and runs its modal loop, owned by the
+  // parent or else by the application's main window. Returns the end code, or
+  // -1 when the window could not be created or this dialog is already running. An exception thrown
   // by a handler ends the dialog and is rethrown here.
   virtual INT_PTR DoModal();
   void EndDialog(int result);
@@ -41,6 +42,7 @@ class CDialog : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
+  HWND Owner() const;
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   void ReleaseWindow();

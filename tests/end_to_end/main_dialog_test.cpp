@@ -69,6 +69,8 @@ TEST_F(MainDialog, FreshStartShowsTheRegistrationAndOkSavesTheUsersChoices) {
 
   ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>("10.20.30.40"));
+  // OK creates the settings file with both sections when it is missing.
+  ::DeleteFileA(WindowsFile("ZIVORN.ini").c_str());
   Click(dialog, kSave);
   ASSERT_TRUE(program.Wait(10000));
 
@@ -98,6 +100,13 @@ TEST_F(MainDialog, TheLoggingSwitchSetsAllRecordsAndForgetsAnEarlierChoice) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(IsEnabled(dialog, kCancel));
 
+  // A pin choice left with Cancel never reaches the main dialog.
+  PostClick(dialog, kPinSwitching);
+  HWND pins = program.WaitForWindow("Pin Switching Configuration");
+  ASSERT_NE(pins, nullptr);
+  ::SendMessageA(::GetDlgItem(pins, 1017), CB_SETCURSEL, 11, 0);
+  Click(pins, IDCANCEL);
+
   Click(dialog, kLoggingOn);
   ChooseErrorOnlyAppended(program, dialog);
   Click(dialog, kLoggingOn);
@@ -108,6 +117,7 @@ TEST_F(MainDialog, TheLoggingSwitchSetsAllRecordsAndForgetsAnEarlierChoice) {
   ASSERT_TRUE(program.Wait(10000));
 
   EXPECT_EQ(ReadKey(kView32, kDevice0500)->at("Logging"), Number(7));
+  EXPECT_EQ(ReadKey(kView32, kDevice0500)->at("DWCAN J1962 Pins 6, 14"), Number(1));
   const std::string ini = WindowsFile("ZIVORN.ini");
   EXPECT_EQ(IniValue(ini, "VendorInformation", "DebugLevel"), "4");
   EXPECT_EQ(IniValue(ini, "VendorInformation", "DebugMode"), "0");
@@ -130,6 +140,8 @@ TEST_F(MainDialog, StoredLoggingIsShownAndCancelAsksBeforeEndingWithoutSaving) {
   PostClick(dialog, kConfiguration);
   HWND configuration = program.WaitForWindow("Logging Configuration");
   ASSERT_NE(configuration, nullptr);
+  EXPECT_EQ(::GetWindow(configuration, GW_OWNER), dialog);
+  EXPECT_FALSE(::IsWindowEnabled(dialog)) << "the settings dialog is modal to the main dialog";
   EXPECT_TRUE(IsChecked(configuration, 1013));
   EXPECT_FALSE(IsChecked(configuration, 1014));
   EXPECT_FALSE(IsChecked(configuration, 1015));
@@ -141,11 +153,23 @@ TEST_F(MainDialog, StoredLoggingIsShownAndCancelAsksBeforeEndingWithoutSaving) {
   ::PostMessageA(dialog, WM_SYSCOMMAND, 0x0013, 0);
   HWND about = program.WaitForWindow("About");
   ASSERT_NE(about, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(dialog)) << "the About box is modal to the main dialog";
   const std::string text = ControlText(about, 1018);
   EXPECT_EQ(text.rfind("VORNConfig.exe\nVersion 3.04\n", 0), 0u) << text;
   EXPECT_EQ(text.substr(text.size() - 18), "Zandor Instruments") << text;
   Click(about, IDOK);
 
+  // Every other system command keeps its usual meaning.
+  ::PostMessageA(dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  for (int polls = 0; polls < 100 && !::IsIconic(dialog); ++polls) ::Sleep(20);
+  EXPECT_TRUE(::IsIconic(dialog));
+  ::PostMessageA(dialog, WM_SYSCOMMAND, SC_RESTORE, 0);
+  for (int polls = 0; polls < 100 && ::IsIconic(dialog); ++polls) ::Sleep(20);
+  EXPECT_FALSE(::IsIconic(dialog));
+
+  // Edits that Cancel must not lose while the user changes their mind.
+  ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10.1.1.1"));
+  Click(dialog, kLoggingOn);
   for (const int answer : {IDCANCEL, IDOK}) {
     ASSERT_TRUE(IsEnabled(dialog, kCancel));
     PostClick(dialog, kCancel);
@@ -156,11 +180,34 @@ TEST_F(MainDialog, StoredLoggingIsShownAndCancelAsksBeforeEndingWithoutSaving) {
     if (answer == IDCANCEL) {
       EXPECT_FALSE(program.Wait(300)) << "the dialog stays open";
       EXPECT_TRUE(::IsWindow(dialog));
+      EXPECT_EQ(ControlText(dialog, kDeviceList), "10.1.1.1");
+      EXPECT_FALSE(IsChecked(dialog, kLoggingOn));
+      EXPECT_FALSE(IsEnabled(dialog, kConfiguration));
     }
   }
   ASSERT_TRUE(program.Wait(10000));
   EXPECT_EQ(ReadKey(kView32, kDevice0404), before);
   EXPECT_EQ(IniValue(WindowsFile("ZIVORN.ini"), "VendorInformation", "DebugLevel"), std::nullopt);
+}
+
+TEST_F(MainDialog, ShowsTheStoredAddressAloneAndFixedTextsWhateverTheKeyHolds) {
+  ASSERT_TRUE(RunToEnd("create /m"));
+  WriteKey(kView32, kDevice0404,
+           {{"IPAddress", Text("")}, {"FunctionLibrary", Text("C:\\elsewhere.dll")}, {"APIVersion", Text("01.00")}});
+  Program program("");
+  HWND dialog = program.WaitForWindow(kCaption);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ListMessage(dialog, CB_GETCOUNT), 1);
+  EXPECT_EQ(ListMessage(dialog, CB_GETCURSEL), 0);
+  EXPECT_EQ(ControlText(dialog, kDeviceList), "");
+  EXPECT_EQ(ControlText(dialog, 1005), "04.04, 05.00");
+  EXPECT_EQ(ControlText(dialog, 1010), "RP1210-C");
+
+  ::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_TRUE(program.Wait(10000));
+  EXPECT_EQ(ReadKey(kView32, kDevice0404)->at("FunctionLibrary"),
+            Text("C:\\windows\\syswow64\\j2534VORN32.dll"))
+      << "repaired at start-up";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "discovery/dns_name.h"
 
+#include <algorithm>
+
 namespace vorn {
 
 std::optional<std::size_t> SkipDnsName(ByteCursor& cursor, std::string* firstLabel) {
@@ -19,7 +21,8 @@ std::optional<std::size_t> SkipDnsName(ByteCursor& cursor, std::string* firstLab
     }
     const std::uint8_t* bytes = nullptr;
     if (!probe.ReadBytes(length, &bytes)) return std::nullopt;
-    if (firstItem) label.emplace(reinterpret_cast<const char*>(bytes), length);
+    // The label is kept as zero-terminated text: a zero byte inside it ends it.
+    if (firstItem) label.emplace(reinterpret_cast<const char*>(bytes), std::find(bytes, bytes + length, 0) - bytes);
     firstItem = false;
   }
   if (firstLabel != nullptr && label) *firstLabel = std::move(*label);

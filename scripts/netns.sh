@@ -16,8 +16,8 @@ netns_up() {
   export VORN_NETNS_DEV=${VORN_NETNS_DEV:-vorn-dev-$run}
   export VORN_NETNS_PC_ADDR=10.78.0.1
   export VORN_NETNS_DEV_ADDR=10.78.0.2
-  ip netns add "$VORN_NETNS_PC" || return 1
-  ip netns add "$VORN_NETNS_DEV" || { ip netns del "$VORN_NETNS_PC"; return 1; }
+  ip netns add "$VORN_NETNS_PC" || { _netns_forget; return 1; }
+  ip netns add "$VORN_NETNS_DEV" || { ip netns del "$VORN_NETNS_PC"; _netns_forget; return 1; }
   ip -n "$VORN_NETNS_PC" link add vorn-pc type veth peer name vorn-dev netns "$VORN_NETNS_DEV" &&
     ip -n "$VORN_NETNS_PC" addr add "$VORN_NETNS_PC_ADDR/24" dev vorn-pc &&
     ip -n "$VORN_NETNS_DEV" addr add "$VORN_NETNS_DEV_ADDR/24" dev vorn-dev &&
@@ -27,7 +27,12 @@ netns_up() {
     ip -n "$VORN_NETNS_DEV" link set vorn-dev up &&
     ip -n "$VORN_NETNS_PC" route add 224.0.0.0/4 dev vorn-pc &&
     ip -n "$VORN_NETNS_DEV" route add 224.0.0.0/4 dev vorn-dev ||
-    { netns_down; return 1; }
+    { netns_down; _netns_forget; return 1; }
+}
+
+# Without namespaces the network tests must see no test network and skip.
+_netns_forget() {
+  unset VORN_NETNS_PC VORN_NETNS_DEV VORN_NETNS_PC_ADDR VORN_NETNS_DEV_ADDR
 }
 
 netns_down() {

@@ -1,5 +1,7 @@
 #include "ui/log_config_dlg.h"
 
+#include <iterator>
+
 #include "resources/resource.h"
 
 namespace vorn {
@@ -28,8 +30,9 @@ const CLogConfig::RecordKind CLogConfig::kRecordKinds[3] = {
 BOOL CLogConfig::OnInitDialog() {
   CDialog::OnInitDialog();
   ShowMethod((Logging & LogAppend) != 0);
-  for (const RecordKind& kind : kRecordKinds) {
-    (this->*kind.box).SetCheck((Logging & kind.bit) ? BST_CHECKED : BST_UNCHECKED);
+  // Shown Data first, Error last: the reverse of the rebuild's order.
+  for (auto kind = std::rbegin(kRecordKinds); kind != std::rend(kRecordKinds); ++kind) {
+    (this->*kind->box).SetCheck((Logging & kind->bit) ? BST_CHECKED : BST_UNCHECKED);
   }
   return TRUE;
 }

@@ -10,7 +10,8 @@ answers "ok ..." once the peer is in the asked state:
   crafted multicast|unicast HEX...
                               on the next query with identifier 0x1234, send
                               these datagrams in order, to 224.0.0.251:5353
-                              or back to the query's sender
+                              or back to the query's sender; the word "pause"
+                              in place of a datagram waits PAUSE_SECONDS
 
 Prints "ready" when the control port listens.
 """
@@ -26,6 +27,8 @@ from zeroconf import IPVersion, ServiceInfo, Zeroconf
 MDNS_GROUP = "224.0.0.251"
 MDNS_PORT = 5353
 CONTROL_PORT = 5390
+# Half the searcher's quiet interval: a pause never ends its listening.
+PAUSE_SECONDS = 0.5
 SERVICE_TYPE = "_vantrel._tcp.local."
 
 
@@ -74,6 +77,9 @@ class CraftedSender:
             target = (MDNS_GROUP, MDNS_PORT) if mode == "multicast" else sender
             print(f"query from {sender[0]}:{sender[1]}: {len(datagrams)} datagrams to {target[0]}:{target[1]}", flush=True)
             for datagram in datagrams:
+                if datagram is None:
+                    time.sleep(PAUSE_SECONDS)
+                    continue
                 self.sock.sendto(datagram, target)
                 time.sleep(0.02)  # keeps the order of arrival; far below the quiet interval
             with self.lock:
@@ -120,7 +126,7 @@ def handle(line, sender, responder):
         return "ok"
     if words[0] == "crafted" and len(words) >= 3 and words[1] in ("multicast", "unicast"):
         responder.stop()
-        sender.arm(words[1], [bytes.fromhex(w) for w in words[2:]])
+        sender.arm(words[1], [None if w == "pause" else bytes.fromhex(w) for w in words[2:]])
         return "ok"
     return "error " + line
 

@@ -86,6 +86,7 @@ TEST(SkipDnsName, OccupiedBytesAndFirstLabel) {
       {"longest label", longest, 65, std::string(63, 'L')},
       {"nothing", {}, std::nullopt, "before"},
       {"label past the end", {3, 'a', 'b'}, std::nullopt, "before"},
+      {"zero byte inside the label ends its text", {3, 'a', 0, 'c', 0}, 5, "a"},
       {"no end after a whole label", {3, 'a', 'b', 'c'}, std::nullopt, "before"},
       {"pointer cut in half", {2, 'a', 'b', 0xC0}, std::nullopt, "before"},
   };

@@ -43,6 +43,18 @@ using QueryDevicesTest = test::TestNetworkTest;
 
 TEST_F(QueryDevicesTest, NothingAnswers) { EXPECT_TRUE(Search().empty()); }
 
+// Any datagram restarts the quiet wait, a query included: a response that
+// comes two quiet intervals after the search began is still heard when the
+// datagrams before it were never a whole interval apart.
+TEST_F(QueryDevicesTest, EveryDatagramRestartsTheQuietWait) {
+  const DnsPacket query = DnsPacket().Raw({0x12, 0x34, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0})
+                              .Name("_other._tcp.local").U16(12).U16(1);
+  const DnsPacket pause;
+  ArmCrafted("multicast", {pause, query, pause, query, pause, query, pause,
+                           TypicalResponse("late", {10, 78, 0, 30})});
+  EXPECT_EQ(Search(), (std::vector<Entry>{{"10.78.0.30", "late"}}));
+}
+
 TEST_F(QueryDevicesTest, RealResponderAnswers) {
   StartResponder("VORN-0001", "10.78.0.2");
   const std::vector<Entry> entries = Search();

@@ -69,9 +69,12 @@ class TestNetworkTest : public ::testing::Test {
   std::string Peer(const std::string& command) { return PeerCommand(network_, command); }
 
   // Arms the peer to send `datagrams`, in order, when the next query arrives.
+  // An empty packet stands for a pause of half the quiet interval.
   void ArmCrafted(const char* mode, const std::vector<DnsPacket>& datagrams) {
     std::string command = std::string("crafted ") + mode;
-    for (const DnsPacket& datagram : datagrams) command += " " + Hex(datagram.Bytes());
+    for (const DnsPacket& datagram : datagrams) {
+      command += datagram.Bytes().empty() ? std::string(" pause") : " " + Hex(datagram.Bytes());
+    }
     ASSERT_EQ(Peer(command), "ok");
   }
   void StartResponder(const std::string& name, const std::string& address) {

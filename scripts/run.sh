@@ -23,7 +23,11 @@ source scripts/wine-session.sh
 netns=
 if [ "$(id -u)" -eq 0 ] && [ -z "${VORN_RUN_HOST_NETWORK:-}" ] && command -v ip >/dev/null; then
   netns="vornrun-$$"
-  ip netns add "$netns" && ip -n "$netns" link set lo up || netns=
+  if ip netns add "$netns"; then
+    ip -n "$netns" link set lo up || { ip netns delete "$netns"; netns=; }
+  else
+    netns=
+  fi
 fi
 cleanup() {
   wine_session_stop

@@ -54,6 +54,7 @@ cleanup() {
 }
 trap cleanup EXIT
 wine_session_start "$netns"
+wine_session_keep_desktop "$root/build/windows-x64/tests/support/wine_desktop_keeper.exe"
 if [ -n "$netns" ]; then
   run_ctest windows-x64 ip netns exec "$netns" ctest --preset windows-x64
 else

@@ -2,6 +2,9 @@
 # wineserver and, when no display is set, a private Xvfb.
 #
 #   wine_session_start [NETNS]   start (inside network namespace NETNS if given)
+#   wine_session_keep_desktop EXE
+#                                run EXE (tests/support/desktop_keeper) in the
+#                                background for the whole session
 #   wine_session_stop            stop the wineserver, then Xvfb
 #
 # Honours WINEPREFIX (default: <build root>/wineprefix; never ~/.wine).
@@ -44,6 +47,12 @@ wine_session_start() {
       </dev/null >/dev/null 2>&1
     touch "$WINEPREFIX/.vorn-ready"
   fi
+}
+
+wine_session_keep_desktop() {
+  # Wine ends its desktop process when no program is attached, and each later
+  # program then waits about a second for a new one: keep one attached.
+  _wine_netns_exec "$WINE_BIN" "$1" </dev/null >/dev/null 2>&1 &
 }
 
 wine_session_stop() {

@@ -23,8 +23,8 @@ bool IsFlag(const std::string& argument) {
 
 }  // namespace
 
-// The C runtime's rules: the program name ends at the next blank, or at the
-// closing quote when it starts with one, with no escapes. In later arguments
+// The C runtime's rules: in the program name quotes only group (no escapes),
+// and it ends at the first blank outside quotes. In later arguments
 // 2n backslashes before a quote give n backslashes and toggle quoting, 2n+1 give
 // n backslashes and a literal quote; a doubled quote inside quotes is a literal
 // quote; other backslashes are literal.
@@ -33,11 +33,12 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   std::size_t i = 0;
 
   std::string program;
-  if (i < line.size() && line[i] == '"') {
-    for (++i; i < line.size() && line[i] != '"'; ++i) program += line[i];
-    if (i < line.size()) ++i;
-  } else {
-    for (; i < line.size() && !IsBlank(line[i]); ++i) program += line[i];
+  for (bool quoted = false; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
+    if (line[i] == '"') {
+      quoted = !quoted;
+    } else {
+      program += line[i];
+    }
   }
   arguments.push_back(program);
 
@@ -82,7 +83,9 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
 
 Mode ModeFromArguments(const std::vector<std::string>& arguments) {
   for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (IsFlag(arguments[i])) continue;
+    // An empty argument leaves the mode word unset, as in the class library's
+    // parser, whose file-name field takes the first non-flag that fills it.
+    if (arguments[i].empty() || IsFlag(arguments[i])) continue;
     if (EqualsIgnoringCase(arguments[i], "delete")) return Mode::Delete;
     if (EqualsIgnoringCase(arguments[i], "create")) return Mode::Create;
     return Mode::Dialog;

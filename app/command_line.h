@@ -14,9 +14,9 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 enum class Mode { Dialog, Delete, Create };
 
-// The first argument after argument 0 that is not a flag (a flag starts with
-// "-" or "/"); "delete" and "create" in any letter case select their mode,
-// anything else (or no such argument) the dialog.
+// The first non-empty argument after argument 0 that is not a flag (a flag
+// starts with "-" or "/"); "delete" and "create" in any letter case select
+// their mode, anything else (or no such argument) the dialog.
 Mode ModeFromArguments(const std::vector<std::string>& arguments);
 
 // Quiet mode: the raw command line ends in exactly " /m".

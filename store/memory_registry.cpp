@@ -227,7 +227,14 @@ RegStatus MemoryRegistry::DeleteKeyByPath(std::string_view path, RegView view) {
 
 RegStatus MemoryRegistry::CloseKey(RawKey key) {
   if (key == kLocalMachineHandle) return kRegSuccess;
-  return handles_.erase(key) == 1 ? kRegSuccess : kRegInvalidHandle;
+  const auto handle = handles_.find(key);
+  if (handle == handles_.end()) {
+    Log(Access::Close, RegView::Own32, nullptr, {}, kRegInvalidHandle);
+    return kRegInvalidHandle;
+  }
+  Log(Access::Close, handle->second.view, handle->second.node.get(), {}, kRegSuccess);
+  handles_.erase(handle);
+  return kRegSuccess;
 }
 
 RegStatus MemoryRegistry::Walk(std::shared_ptr<Node> node, std::string_view path, WalkMode mode,

@@ -26,7 +26,7 @@ class MemoryRegistry final : public Registry {
     }
   };
 
-  enum class Access { Open, Create, Enumerate, Read, Write, Delete };
+  enum class Access { Open, Create, Enumerate, Read, Write, Delete, Close };
   struct AccessRecord {
     Access access;
     RegView view;
@@ -75,6 +75,7 @@ class MemoryRegistry final : public Registry {
   const std::vector<AccessRecord>& Accesses() const { return accesses_; }
   std::vector<AccessRecord> ValueWrites() const { return Filter(Access::Write); }
   std::vector<AccessRecord> ValueReads() const { return Filter(Access::Read); }
+  std::vector<AccessRecord> Closes() const { return Filter(Access::Close); }
   void ClearAccesses() { accesses_.clear(); }
   // Handles opened and not yet closed.
   std::size_t OpenHandleCount() const { return handles_.size(); }

@@ -23,6 +23,8 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
       {"a.exe a\\\\\"b c\"", {"a.exe", "a\\b c"}},
       {"a.exe a\\\"b", {"a.exe", "a\"b"}},
       {"\"C:\\un closed", {"C:\\un closed"}},
+      {"\"C:\\x\\VORNConfig\".exe delete", {"C:\\x\\VORNConfig.exe", "delete"}},
+      {"C:\\Program\" \"Files\\a.exe x", {"C:\\Program Files\\a.exe", "x"}},
       {"", {""}},
   };
   for (const SplitCase& c : cases) {
@@ -50,7 +52,8 @@ TEST(ModeFromArguments, TakesTheFirstArgumentThatIsNotAFlag) {
       {"VORNConfig.exe delete x", Mode::Delete},
       {"VORNConfig.exe \"delete\"", Mode::Delete},
       {"VORNConfig.exe \"delete \"", Mode::Dialog},
-      {"VORNConfig.exe \"\" delete", Mode::Dialog},
+      {"VORNConfig.exe \"\" delete", Mode::Delete},  // an empty argument is no mode word
+      {"\"C:\\x\\VORNConfig\".exe delete", Mode::Delete},
       {"delete", Mode::Dialog},  // argument 0 is the program, never the mode word
   };
   for (const ModeCase& c : cases) {

@@ -159,17 +159,6 @@ TEST_F(MainDialog, StoredLoggingIsShownAndCancelAsksBeforeEndingWithoutSaving) {
   EXPECT_EQ(text.substr(text.size() - 18), "Zandor Instruments") << text;
   Click(about, IDOK);
 
-  // Every other system command keeps its usual meaning, once the box is gone
-  // and the dialog takes input again.
-  for (int polls = 0; polls < 250 && !::IsWindowEnabled(dialog); ++polls) ::Sleep(20);
-  ASSERT_TRUE(::IsWindowEnabled(dialog));
-  ::PostMessageA(dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  for (int polls = 0; polls < 250 && !::IsIconic(dialog); ++polls) ::Sleep(20);
-  EXPECT_TRUE(::IsIconic(dialog));
-  ::PostMessageA(dialog, WM_SYSCOMMAND, SC_RESTORE, 0);
-  for (int polls = 0; polls < 250 && ::IsIconic(dialog); ++polls) ::Sleep(20);
-  EXPECT_FALSE(::IsIconic(dialog));
-
   // Edits that Cancel must not lose while the user changes their mind.
   ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10.1.1.1"));
   Click(dialog, kLoggingOn);

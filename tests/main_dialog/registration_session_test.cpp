@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,6 +19,8 @@ using testing::RegistrationTest;
 
 constexpr char kDevice0404[] = "Software\\PassThruSupport.04.04\\Zandor Instruments - VORN";
 constexpr char kDevice0500[] = "Software\\PassThruSupport.05.00\\Zandor Instruments - VORN";
+// Where a device key's path names its API version.
+constexpr std::size_t kApiOffset = sizeof "Software\\PassThruSupport." - 1;
 
 std::vector<std::uint8_t> TextBytes(const std::string& text) {
   std::vector<std::uint8_t> bytes(text.begin(), text.end());
@@ -104,6 +107,39 @@ TEST_F(SessionTest, OnThirtyTwoBitWindowsOnlyTheOwnViewIsObtainedAndClosed) {
   EXPECT_EQ(registry_.OpenHandleCount(), 2u);
   session.CloseKeys();
   EXPECT_EQ(registry_.OpenHandleCount(), 0u);
+}
+
+TEST_F(SessionTest, StartUpOpensTheKeysInTheirOrderAndAsksTheProbeOnce) {
+  system_.wow64 = true;
+  SeedExistingRegistration();
+  const int probesBefore = system_.Wow64Probes();
+  RegistrationSession session(env_);
+  session.ObtainRegistrations();
+  EXPECT_EQ(system_.Wow64Probes() - probesBefore, 1);
+  std::vector<std::string> opened;
+  for (const auto& access : registry_.Accesses()) {
+    if (access.access == MemoryRegistry::Access::Open && access.status == kRegSuccess &&
+        (access.keyPath == kDevice0404 || access.keyPath == kDevice0500)) {
+      opened.push_back((access.view == RegView::Own32 ? "32 " : "64 ") + access.keyPath.substr(kApiOffset, 5));
+    }
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{"32 04.04", "32 05.00", "64 04.04", "64 05.00"}));
+}
+
+TEST_F(SessionTest, OnlyTheSixtyFourBitSettingsFileGivesOnlyTheSixtyFourBitViewItsDirectory) {
+  system_.wow64 = true;
+  profiles_.Seed("C:\\windows\\j2534VORN64.INI", "DefaultDirectory", "PresentPath", "D:\\VORN");
+  RegistrationSession session(env_);
+  session.ObtainRegistrations();
+  DeviceSettings shown;
+  session.LoadRegistration(shown);
+  session.RepairRegistration(shown);
+  for (const char* path : {kDevice0404, kDevice0500}) {
+    EXPECT_EQ(Value(RegView::Native64, path, "ConfigApplication")->data, TextBytes("D:\\VORN\\VORNConfig.exe"));
+    EXPECT_EQ(Value(RegView::Native64, path, "LoggingDirectory")->data, TextBytes("D:\\VORN\\Logs"));
+    EXPECT_EQ(Value(RegView::Own32, path, "ConfigApplication")->data, TextBytes("\\VORNConfig.exe"));
+    EXPECT_EQ(Value(RegView::Own32, path, "LoggingDirectory")->data, TextBytes("\\Logs"));
+  }
 }
 
 TEST_F(SessionTest, UnreadableValuesShowEmptyTextOrZeroNeverAnEarlierValue) {
@@ -203,6 +239,36 @@ TEST_F(SessionTest, RepairRestoresFixedValuesKeepsUserValuesAndTouchesNothingEls
       << "the repair writes no settings file";
 }
 
+TEST_F(SessionTest, RepairWritesItsValuesInTheirOrder) {
+  SeedExistingRegistration();
+  RegistrationSession session(env_);
+  session.ObtainRegistrations();
+  DeviceSettings shown;
+  session.LoadRegistration(shown);
+  registry_.ClearAccesses();
+  session.RepairRegistration(shown);
+
+  std::vector<std::string> writes;
+  for (const auto& write : registry_.ValueWrites()) {
+    writes.push_back(write.keyPath.substr(kApiOffset, 5) + " " + write.valueName);
+  }
+  std::vector<std::string> expected = {"04.04 ConfigApplication", "04.04 Vendor", "04.04 FunctionLibrary",
+                                       "04.04 Name"};
+  for (int channel = 1; channel <= 4; ++channel) {
+    for (const char* format : {"CAN_CH%d", "ISO15765_CH%d", "FD_ISO15765_CH%d", "FD_CAN_CH%d"}) {
+      char name[32];
+      std::snprintf(name, sizeof name, format, channel);
+      expected.push_back(std::string("04.04 ") + name);
+    }
+  }
+  for (const char* write : {"04.04 TimeStampResolution (microseconds)", "04.04 APIVersion",
+                            "04.04 ProductVersion", "05.00 ProductVersion", "04.04 Logging",
+                            "04.04 LoggingDirectory"}) {
+    expected.push_back(write);
+  }
+  EXPECT_EQ(writes, expected);
+}
+
 TEST_F(SessionTest, RepairNamesTheLibraryOfTheSystemDirectoryOnThirtyTwoBitWindows) {
   RegistrationSession session(env_);
   session.ObtainRegistrations();
@@ -259,6 +325,47 @@ TEST_F(SessionTest, SaveWritesTheLoggingWordAndItsDebugTexts) {
     EXPECT_EQ(profiles_.Get("ZIVORN.ini", "VendorInformation", "DebugLevel"), c.debugLevel) << label;
     EXPECT_EQ(profiles_.Get("ZIVORN.ini", "VendorInformation", "DebugMode"), c.debugMode) << label;
   }
+}
+
+// Where the settings-file writes fall among the registry writes.
+class InterleavingProfiles final : public ProfileFiles {
+ public:
+  InterleavingProfiles(ProfileFiles& inner, MemoryRegistry& registry) : inner_(inner), registry_(registry) {}
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view path,
+                         std::size_t capacity) override {
+    return inner_.ReadString(section, key, path, capacity);
+  }
+  bool WriteString(std::string_view section, std::string_view key, std::string_view text,
+                   std::string_view file) override {
+    positions.emplace_back(std::string(key), registry_.ValueWrites().size());
+    return inner_.WriteString(section, key, text, file);
+  }
+  std::vector<std::pair<std::string, std::size_t>> positions;
+
+ private:
+  ProfileFiles& inner_;
+  MemoryRegistry& registry_;
+};
+
+TEST_F(SessionTest, SaveWritesTheSettingsFileBetweenItsRowsAndAsksTheProbeBeforeEachGroup) {
+  system_.wow64 = true;
+  RegistrationSession obtain(env_);
+  obtain.ObtainRegistrations();
+  InterleavingProfiles profiles(profiles_, registry_);
+  RegistrationEnvironment env{registry_, profiles, system_, versions_};
+  RegistrationSession session(env);
+  session.ObtainRegistrations();
+  DeviceSettings settings;
+  session.LoadRegistration(settings);
+  registry_.ClearAccesses();
+  const int probesBefore = system_.Wow64Probes();
+  session.SaveSettings(settings, true, "10.0.0.1");
+  // Address into both 04.04 keys, then the file; port and the four logging
+  // writes, then level and mode; then the pins.
+  const std::vector<std::pair<std::string, std::size_t>> expected = {
+      {"IPAddress", 2}, {"DebugLevel", 8}, {"DebugMode", 8}};
+  EXPECT_EQ(profiles.positions, expected);
+  EXPECT_EQ(system_.Wow64Probes() - probesBefore, 7) << "address, port, logging and four pin groups";
 }
 
 TEST_F(SessionTest, SaveWritesInItsFixedOrderAndTheSixtyFourBitRowsOnlyUnderWow64) {
@@ -320,16 +427,30 @@ TEST_F(SessionTest, AnEmptyAddressIsStoredAsAnEmptyText) {
   EXPECT_EQ(profiles_.Get("ZIVORN.ini", "DeviceInformation1", "IPAddress"), "");
 }
 
-TEST_F(SessionTest, CancelClosesTheKeysAndLaterWritesFailQuietly) {
-  system_.wow64 = true;
-  RegistrationSession session(env_);
-  session.ObtainRegistrations();
-  EXPECT_EQ(registry_.OpenHandleCount(), 4u);
-  session.CloseKeys();
-  EXPECT_EQ(registry_.OpenHandleCount(), 0u);
-  EXPECT_EQ(session.LastRegistryStatus(), kRegSuccess);
-  session.CloseKeys();
-  EXPECT_EQ(session.LastRegistryStatus(), kRegInvalidHandle);
+TEST_F(SessionTest, CancelClosesTheKeysInReverseOrderAndLaterWritesFailQuietly) {
+  for (const bool wow64 : {true, false}) {
+    system_.wow64 = wow64;
+    RegistrationSession session(env_);
+    session.ObtainRegistrations();
+    registry_.ClearAccesses();
+    session.CloseKeys();
+    std::vector<std::string> closed;
+    for (const auto& close : registry_.Closes()) {
+      closed.push_back((close.view == RegView::Own32 ? "32 " : "64 ") + close.keyPath.substr(kApiOffset, 5));
+    }
+    std::vector<std::string> expected = {"64 05.00", "64 04.04", "32 05.00", "32 04.04"};
+    if (!wow64) expected.erase(expected.begin(), expected.begin() + 2);
+    EXPECT_EQ(closed, expected) << "wow64 " << wow64;
+    EXPECT_EQ(registry_.OpenHandleCount(), 0u);
+    EXPECT_EQ(session.LastRegistryStatus(), kRegSuccess);
+
+    const auto before = registry_.Values(RegView::Own32, kDevice0404);
+    DeviceSettings settings;
+    settings.Logging = 7;
+    session.SaveSettings(settings, true, "10.9.9.9");
+    EXPECT_EQ(registry_.Values(RegView::Own32, kDevice0404), before);
+    EXPECT_EQ(session.LastRegistryStatus(), kRegInvalidHandle);
+  }
 }
 
 }  // namespace

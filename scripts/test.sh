@@ -17,12 +17,21 @@ done
 
 failures=0
 summaries=()
+passed_total=0
+failed_total=0
 run_ctest() {  # label, ctest arguments...
-  local label=$1 log; shift
+  local label=$1 log line; shift
   log=$(mktemp)
   "$@" 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
-  summaries+=("$label: $(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n 1)")
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n 1)
+  summaries+=("$label: $line")
+  if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed_total=$((failed_total + BASH_REMATCH[1]))
+    passed_total=$((passed_total + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  else
+    failed_total=$((failed_total + 1))  # the run did not get as far as its summary
+  fi
   rm -f "$log"
   [ "$status" -eq 0 ] || failures=$((failures + 1))
 }
@@ -32,7 +41,13 @@ run_ctest native ctest --preset native -j"$(nproc)"
 
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzzing the response parser"
-  bash scripts/fuzz.sh "${VORN_FUZZ_SECONDS:-60}" || failures=$((failures + 1))
+  # Counted as one test: the fuzzer ends on the first crash.
+  if bash scripts/fuzz.sh "${VORN_FUZZ_SECONDS:-60}"; then
+    passed_total=$((passed_total + 1))
+  else
+    failures=$((failures + 1))
+    failed_total=$((failed_total + 1))
+  fi
 fi
 
 echo "== Windows tests under Wine"
@@ -63,4 +78,5 @@ fi
 
 echo "== summary"
 printf '%s\n' "${summaries[@]}"
+echo "tests: $passed_total passed, $failed_total failed"
 [ "$failures" -eq 0 ]

@@ -45,8 +45,12 @@ echo "== exit status $status"
 for view in 32 64; do
   for api in 04.04 05.00; do
     echo "== HKLM\\Software\\PassThruSupport.$api, $view-bit view"
-    _wine_netns_exec "$WINE_BIN" reg query "HKLM\\Software\\PassThruSupport.$api" /s /reg:$view \
-      </dev/null 2>/dev/null | tr -d '\r' | sed '/^$/d' || echo "(none)"
+    if found=$(_wine_netns_exec "$WINE_BIN" reg query "HKLM\\Software\\PassThruSupport.$api" /s \
+      /reg:$view </dev/null 2>/dev/null); then
+      printf '%s\n' "$found" | tr -d '\r' | sed '/^$/d'
+    else
+      echo "(none)"
+    fi
   done
 done
 ini="$WINEPREFIX/drive_c/windows/ZIVORN.ini"

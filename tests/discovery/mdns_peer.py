@@ -4,7 +4,10 @@
 Takes commands, one line per TCP connection on CONTROL_ADDRESS:5390, and
 answers "ok ..." once the peer is in the asked state:
 
-  quiet                       no responder, no armed datagrams
+  quiet                       no responder, no armed datagrams; forgets the
+                              queries seen
+  queries                     "ok COUNT HEX": how many queries with identifier
+                              0x1234 arrived since "quiet", and the last one
   responder NAME IP           a real responder (python3-zeroconf) offering
                               NAME._vantrel._tcp.local. with the A address IP
   crafted multicast|unicast HEX...
@@ -40,6 +43,7 @@ class CraftedSender:
         self.lock = threading.Lock()
         self.armed = None
         self.played = 0
+        self.queries = []
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEPORT, 1)
@@ -58,8 +62,14 @@ class CraftedSender:
     def disarm(self):
         with self.lock:
             self.armed = None
+            self.queries = []
             played, self.played = self.played, 0
             return played
+
+    def seen_queries(self):
+        with self.lock:
+            last = self.queries[-1].hex() if self.queries else "-"
+            return f"ok {len(self.queries)} {last}"
 
     def _listen(self):
         while True:
@@ -70,6 +80,7 @@ class CraftedSender:
             if identifier != 0x1234 or flags & 0x8000:
                 continue
             with self.lock:
+                self.queries.append(data)
                 armed, self.armed = self.armed, None
             if armed is None:
                 continue
@@ -120,6 +131,8 @@ def handle(line, sender, responder):
     if words[0] == "quiet":
         responder.stop()
         return f"ok played={sender.disarm()}"
+    if words[0] == "queries":
+        return sender.seen_queries()
     if words[0] == "responder" and len(words) == 3:
         sender.disarm()
         responder.start(words[1], words[2])

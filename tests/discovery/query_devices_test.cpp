@@ -41,7 +41,13 @@ std::vector<Entry> Search() {
 
 using QueryDevicesTest = test::TestNetworkTest;
 
-TEST_F(QueryDevicesTest, NothingAnswers) { EXPECT_TRUE(Search().empty()); }
+// The question as it reaches the device side: exactly once on the one
+// multicast interface, byte for byte.
+TEST_F(QueryDevicesTest, NothingAnswersAfterOneQueryOnTheWire) {
+  EXPECT_TRUE(Search().empty());
+  EXPECT_EQ(Peer("queries"),
+            "ok 1 123400000001000000000000085f76616e7472656c045f746370056c6f63616c00000c0001");
+}
 
 // Any datagram restarts the quiet wait, a query included: a response that
 // comes two quiet intervals after the search began is still heard when the

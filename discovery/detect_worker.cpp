@@ -47,12 +47,12 @@ DWORD WINAPI DetectThread(LPVOID parameter) {
 void RunDetect(const DetectTarget& target) {
   MessageBoxA(target.dialog, kPromptText, kCaption, MB_OK);
   EnableWindow(target.dialog, FALSE);
-  SetTimer(target.dialog, kBlinkTimerId, kBlinkPeriodMs, nullptr);
+  SendMessageA(target.dialog, kBlinkControlMessage, TRUE, 0);
   SendMessageA(target.deviceList, CB_RESETCONTENT, 0, 0);
 
   FillDeviceList(target.deviceList, QueryDevices(kServiceWord, kQuietSeconds));
 
-  KillTimer(target.dialog, kBlinkTimerId);
+  SendMessageA(target.dialog, kBlinkControlMessage, FALSE, 0);
   ShowWindow(target.activityIndicator, SW_HIDE);
   MessageBoxA(target.dialog, kCompletedText, kCaption, MB_OK);
   EnableWindow(target.dialog, TRUE);
@@ -65,6 +65,14 @@ bool StartDetect(const DetectTarget& target) {
   parameter.release();  // the thread owns it now
   CloseHandle(thread);
   return true;
+}
+
+void ControlBlinkTimer(HWND dialog, bool start) {
+  if (start) {
+    SetTimer(dialog, kBlinkTimerId, kBlinkPeriodMs, nullptr);
+  } else {
+    KillTimer(dialog, kBlinkTimerId);
+  }
 }
 
 void BlinkActivityIndicator(HWND marker) {

@@ -18,6 +18,13 @@ struct DetectTarget {
 inline constexpr UINT_PTR kBlinkTimerId = 1;
 inline constexpr UINT kBlinkPeriodMs = 500;
 
+// A timer belongs to the thread that owns its window, so the worker cannot
+// start or stop the dialog's timer itself: it sends the dialog this message
+// (wParam TRUE to start, FALSE to stop), whose handler calls ControlBlinkTimer
+// on the dialog's thread.
+inline constexpr UINT kBlinkControlMessage = WM_APP + 1;
+void ControlBlinkTimer(HWND dialog, bool start);
+
 // Starts the worker thread and returns at once; nothing waits for it. False
 // when the thread could not be started.
 bool StartDetect(const DetectTarget& target);

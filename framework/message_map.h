@@ -44,6 +44,10 @@ void InvokeQueryDragIcon(CWnd& target, WPARAM, LPARAM, LRESULT& result) {
   result = reinterpret_cast<LRESULT>(icon);
 }
 template <class T, auto Handler>
+void InvokeMessage(CWnd& target, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  result = (static_cast<T&>(target).*Handler)(wParam, lParam);
+}
+template <class T, auto Handler>
 void InvokeTimer(CWnd& target, WPARAM wParam, LPARAM, LRESULT&) {
   (static_cast<T&>(target).*Handler)(static_cast<UINT_PTR>(wParam));
 }
@@ -82,5 +86,8 @@ void InvokeTimer(CWnd& target, WPARAM wParam, LPARAM, LRESULT&) {
   {WM_PAINT, 0, 0, &::vorn::InvokePaint<ThisClass, &ThisClass::OnPaint>},
 #define ON_WM_QUERYDRAGICON() \
   {WM_QUERYDRAGICON, 0, 0, &::vorn::InvokeQueryDragIcon<ThisClass, &ThisClass::OnQueryDragIcon>},
+// A message of the program's own (WM_APP and up): LRESULT Handler(WPARAM, LPARAM).
+#define ON_MESSAGE(message, memberFxn) \
+  {static_cast<UINT>(message), 0, 0, &::vorn::InvokeMessage<ThisClass, memberFxn>},
 #define ON_WM_TIMER() \
   {WM_TIMER, 0, 0, &::vorn::InvokeTimer<ThisClass, &ThisClass::OnTimer>},

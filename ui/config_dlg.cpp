@@ -29,6 +29,7 @@ BEGIN_MESSAGE_MAP(CConfigDlg, CDialog)
   ON_BN_CLICKED(IDC_PIN_SWITCHING, &CConfigDlg::OnPinSwitching)
   ON_BN_CLICKED(IDC_DETECT, &CConfigDlg::OnDetect)
   ON_WM_TIMER()
+  ON_MESSAGE(kBlinkControlMessage, &CConfigDlg::OnBlinkControl)
 END_MESSAGE_MAP()
 
 CConfigDlg::CConfigDlg(CWnd* parent) : CConfigDlg(WindowsRegistrationEnvironment(), parent) {}
@@ -139,6 +140,11 @@ void CConfigDlg::OnPinSwitching() {
 
 void CConfigDlg::OnDetect() {
   StartDetect(DetectTarget{m_hWnd, DeviceList.m_hWnd, ActivityIndicator.m_hWnd});
+}
+
+LRESULT CConfigDlg::OnBlinkControl(WPARAM start, LPARAM) {
+  ControlBlinkTimer(m_hWnd, start != FALSE);
+  return 0;
 }
 
 void CConfigDlg::OnTimer(UINT_PTR id) {

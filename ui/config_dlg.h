@@ -37,6 +37,7 @@ class CConfigDlg : public CDialog {
   void OnLoggingSwitch();
   void OnPinSwitching();
   void OnDetect();
+  LRESULT OnBlinkControl(WPARAM start, LPARAM);
 
   void AddAboutItem();
   // Loads the registration from Key0404 and shows it.

@@ -28,8 +28,13 @@ constexpr char kWindowClass[] = "VornDetectTestDialog";
 int blinkTicks = 0;
 HWND blinkMarker = nullptr;
 
-// As the main dialog does: every timer tick blinks the marker.
+// As the main dialog does: the blink timer is started and stopped on the
+// window's own thread, and every timer tick blinks the marker.
 LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kBlinkControlMessage) {
+    ControlBlinkTimer(window, wParam != FALSE);
+    return 0;
+  }
   if (message == WM_TIMER && wParam == kBlinkTimerId) {
     ++blinkTicks;
     BlinkActivityIndicator(blinkMarker);
@@ -176,6 +181,7 @@ class DetectWorkerTest : public test::TestNetworkTest {
     EXPECT_TRUE(run.disabledWhileSearching);
     EXPECT_TRUE(run.markerHiddenAtReport);
     EXPECT_GT(blinkTicks, 0) << "the marker never blinked during the search";
+    EXPECT_FALSE(KillTimer(dialog_, kBlinkTimerId)) << "the blink timer outlived the search";
     EXPECT_FALSE(IsWindowVisible(marker_));
     EXPECT_TRUE(IsWindowEnabled(dialog_));
   }

@@ -26,17 +26,14 @@ struct MessageMap {
 };
 
 // One thunk per handler shape. `Handler` may be a member of a base of `T`.
+// void Handler(): button clicks and WM_PAINT.
 template <class T, auto Handler>
-void InvokeCommand(CWnd& target, WPARAM, LPARAM, LRESULT&) {
+void InvokeNoArguments(CWnd& target, WPARAM, LPARAM, LRESULT&) {
   (static_cast<T&>(target).*Handler)();
 }
 template <class T, auto Handler>
 void InvokeSysCommand(CWnd& target, WPARAM wParam, LPARAM lParam, LRESULT&) {
   (static_cast<T&>(target).*Handler)(static_cast<UINT>(wParam), lParam);
-}
-template <class T, auto Handler>
-void InvokePaint(CWnd& target, WPARAM, LPARAM, LRESULT&) {
-  (static_cast<T&>(target).*Handler)();
 }
 template <class T, auto Handler>
 void InvokeQueryDragIcon(CWnd& target, WPARAM, LPARAM, LRESULT& result) {
@@ -79,11 +76,11 @@ void InvokeTimer(CWnd& target, WPARAM wParam, LPARAM, LRESULT&) {
   }
 
 #define ON_BN_CLICKED(id, memberFxn) \
-  {WM_COMMAND, static_cast<UINT>(id), BN_CLICKED, &::vorn::InvokeCommand<ThisClass, memberFxn>},
+  {WM_COMMAND, static_cast<UINT>(id), BN_CLICKED, &::vorn::InvokeNoArguments<ThisClass, memberFxn>},
 #define ON_WM_SYSCOMMAND() \
   {WM_SYSCOMMAND, 0, 0, &::vorn::InvokeSysCommand<ThisClass, &ThisClass::OnSysCommand>},
 #define ON_WM_PAINT() \
-  {WM_PAINT, 0, 0, &::vorn::InvokePaint<ThisClass, &ThisClass::OnPaint>},
+  {WM_PAINT, 0, 0, &::vorn::InvokeNoArguments<ThisClass, &ThisClass::OnPaint>},
 #define ON_WM_QUERYDRAGICON() \
   {WM_QUERYDRAGICON, 0, 0, &::vorn::InvokeQueryDragIcon<ThisClass, &ThisClass::OnQueryDragIcon>},
 // A message of the program's own (WM_APP and up): LRESULT Handler(WPARAM, LPARAM).

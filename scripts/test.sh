@@ -39,15 +39,13 @@ run_ctest() {  # label, ctest arguments...
 echo "== native tests"
 run_ctest native ctest --preset native -j"$(nproc)"
 
-if [ -x scripts/fuzz.sh ]; then
-  echo "== fuzzing the response parser"
-  # Counted as one test: the fuzzer ends on the first crash.
-  if bash scripts/fuzz.sh "${VORN_FUZZ_SECONDS:-60}"; then
-    passed_total=$((passed_total + 1))
-  else
-    failures=$((failures + 1))
-    failed_total=$((failed_total + 1))
-  fi
+echo "== fuzzing the response parser"
+# Counted as one test: the fuzzer ends on the first crash.
+if bash scripts/fuzz.sh "${VORN_FUZZ_SECONDS:-60}"; then
+  passed_total=$((passed_total + 1))
+else
+  failures=$((failures + 1))
+  failed_total=$((failed_total + 1))
 fi
 
 echo "== Windows tests under Wine"
@@ -57,12 +55,11 @@ export WINEPREFIX="$root/build/test-wineprefix"
 rm -rf "$WINEPREFIX"
 # shellcheck source=scripts/wine-session.sh
 source scripts/wine-session.sh
+# shellcheck source=scripts/netns.sh
+source scripts/netns.sh
 netns=
-if [ -f scripts/netns.sh ]; then
-  # shellcheck source=/dev/null
-  source scripts/netns.sh
-  netns_up && netns=$VORN_NETNS_PC
-fi
+# Without the namespaces the network tests skip; nothing is sent elsewhere.
+netns_up && netns=$VORN_NETNS_PC
 cleanup() {
   wine_session_stop
   if [ -n "$netns" ]; then netns_down; fi
@@ -70,11 +67,7 @@ cleanup() {
 trap cleanup EXIT
 wine_session_start "$netns"
 wine_session_keep_desktop "$root/build/windows-x64/tests/support/wine_desktop_keeper.exe"
-if [ -n "$netns" ]; then
-  run_ctest windows-x64 ip netns exec "$netns" ctest --preset windows-x64
-else
-  run_ctest windows-x64 ctest --preset windows-x64
-fi
+run_ctest windows-x64 _wine_netns_exec ctest --preset windows-x64
 
 echo "== summary"
 printf '%s\n' "${summaries[@]}"

@@ -69,14 +69,25 @@ std::string DriverLibraryPath(SystemInfo& system, const RegistrationVariant& var
   return directory + variant.libraryFile;
 }
 
+std::string ChannelValueName(const char* format, int channel) {
+  char name[32];
+  std::snprintf(name, sizeof name, format, channel);
+  return name;
+}
+
 void WriteChannelValues(const RegKey& key) {
   for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
     for (const char* format : layout::kChannelFormats) {
-      char name[32];
-      std::snprintf(name, sizeof name, format, channel);
-      key.SetNumber(name, layout::kChannelValue);
+      key.SetNumber(ChannelValueName(format, channel), layout::kChannelValue);
     }
   }
+}
+
+std::string ProductVersionText(FileVersions& versions, const std::string& library,
+                               const RegistrationVariant& variant) {
+  std::string text = variant.apiVersionText;
+  ReadProductVersion(versions, library, text);
+  return text;
 }
 
 void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant, const RegKey& key,
@@ -104,10 +115,7 @@ void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVari
     key.SetNumber(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
   }
   key.SetText(layout::kValueApiVersion, variant.apiVersionText);
-  // The look-up starts from the API version text, which stays when the library yields none.
-  std::string productVersion = variant.apiVersionText;
-  ReadProductVersion(env.versions, library, productVersion);
-  key.SetText(layout::kValueProductVersion, productVersion);
+  key.SetText(layout::kValueProductVersion, ProductVersionText(env.versions, library, variant));
   key.SetNumber(layout::kValueLogging, layout::kDefaultLogging);
 
   const std::string presentPath = ReadPresentPath(env.profiles, env.system, variant.driverSettingsFile);
@@ -164,10 +172,7 @@ void RemoveRegistration(Registry& registry, const RegistrationVariant& variant) 
 }
 
 void RemoveAllRegistrations(Registry& registry, SystemInfo& system) {
-  for (const RegistrationVariant* variant : kOwnViewRegistrations) RemoveRegistration(registry, *variant);
-  if (system.RunningUnderWow64()) {
-    for (const RegistrationVariant* variant : kView64Registrations) RemoveRegistration(registry, *variant);
-  }
+  ForEachRegistration(system, [&](const RegistrationVariant& variant) { RemoveRegistration(registry, variant); });
 }
 
 }  // namespace vorn

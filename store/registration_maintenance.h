@@ -48,5 +48,22 @@ std::string ConfigApplicationPath(const std::string& presentPath);
 std::string LoggingDirectoryPath(const std::string& presentPath);
 // The sixteen channel values, channel by channel, each 1. Results are ignored.
 void WriteChannelValues(const RegKey& key);
+// A channel value name: one of layout::kChannelFormats with its channel number.
+std::string ChannelValueName(const char* format, int channel);
+// "ProductVersion" of a registration: the library's product version, or the
+// variant's own API version text when the library yields none.
+std::string ProductVersionText(FileVersions& versions, const std::string& library,
+                               const RegistrationVariant& variant);
+
+// Runs `operation` over the registrations in their fixed order: the two of
+// the program's own view, then, when the WOW64 probe (asked once, after
+// them) says 64-bit Windows, the two of the 64-bit view.
+template <class Operation>
+void ForEachRegistration(SystemInfo& system, Operation operation) {
+  for (const RegistrationVariant* variant : kOwnViewRegistrations) operation(*variant);
+  if (system.RunningUnderWow64()) {
+    for (const RegistrationVariant* variant : kView64Registrations) operation(*variant);
+  }
+}
 
 }  // namespace vorn

@@ -1,7 +1,5 @@
 #include "ui/registration_session.h"
 
-#include <cstdio>
-
 #include "store/registration_maintenance.h"
 #include "store/registry_layout.h"
 #include "store/settings_files.h"
@@ -44,23 +42,16 @@ std::string ProtocolsSupportedText() {
   // Format by format, then channel by channel: CAN_CH1..4, ISO15765_CH1..4, ...
   for (const char* format : layout::kChannelFormats) {
     for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
-      char name[64];
-      std::snprintf(name, sizeof name, format, channel);
-      text += std::string(", ") + name + ":" + std::to_string(layout::kChannelValue);
+      text += ", " + ChannelValueName(format, channel) + ":" + std::to_string(layout::kChannelValue);
     }
   }
   return text;
 }
 
 void RegistrationSession::ObtainRegistrations() {
-  for (const RegistrationVariant* variant : kOwnViewRegistrations) {
-    FindOrCreateRegistration(env_, *variant, keys_, freshRegistration_);
-  }
-  if (env_.system.RunningUnderWow64()) {
-    for (const RegistrationVariant* variant : kView64Registrations) {
-      FindOrCreateRegistration(env_, *variant, keys_, freshRegistration_);
-    }
-  }
+  ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
+    FindOrCreateRegistration(env_, variant, keys_, freshRegistration_);
+  });
 }
 
 std::string RegistrationSession::ReadText(const char* name) {
@@ -89,7 +80,7 @@ void RegistrationSession::RepairRegistration(DeviceSettings& settings) {
   // The repair ignores its write results; they do not reach LastRegistryStatus.
   const RegKey& key = keys_.Key0404;
   const std::string presentPath =
-      ReadPresentPath(env_.profiles, env_.system, settings::kDriverSettings32);
+      ReadPresentPath(env_.profiles, env_.system, kRegistration0404View32.driverSettingsFile);
   key.SetText(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
   key.SetText(layout::kValueVendor, layout::kVendorText);
 
@@ -100,20 +91,20 @@ void RegistrationSession::RepairRegistration(DeviceSettings& settings) {
   WriteChannelValues(key);
   settings.ProtocolsSupported = ProtocolsSupportedText();
   key.SetNumber(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
-  key.SetText(layout::kValueApiVersion, layout::kApiVersion0404);
+  key.SetText(layout::kValueApiVersion, kRegistration0404View32.apiVersionText);
 
   // A library without a readable version leaves each key its own API version
   // text, as a fresh registration does.
-  std::string version0404 = layout::kApiVersion0404;
-  ReadProductVersion(env_.versions, library0404, version0404);
-  key.SetText(layout::kValueProductVersion, version0404);
-  std::string version0500 = layout::kApiVersion0500;
-  ReadProductVersion(env_.versions, library0500, version0500);
-  keys_.Key0500.SetText(layout::kValueProductVersion, version0500);
+  key.SetText(layout::kValueProductVersion,
+              ProductVersionText(env_.versions, library0404, kRegistration0404View32));
+  keys_.Key0500.SetText(layout::kValueProductVersion,
+                        ProductVersionText(env_.versions, library0500, kRegistration0500View32));
 
   key.SetNumber(layout::kValueLogging, settings.Logging);
+  // The installation directory is read afresh for the log folder, as it
+  // always has been: the settings file may have changed meanwhile.
   const std::string presentPathAgain =
-      ReadPresentPath(env_.profiles, env_.system, settings::kDriverSettings32);
+      ReadPresentPath(env_.profiles, env_.system, kRegistration0404View32.driverSettingsFile);
   key.SetText(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPathAgain));
 }
 

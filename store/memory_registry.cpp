@@ -277,9 +277,7 @@ void MemoryRegistry::SeedValue(RegView view, std::string_view path, std::string_
 
 void MemoryRegistry::SeedText(RegView view, std::string_view path, std::string_view name,
                               std::string_view text) {
-  std::vector<std::uint8_t> data(text.begin(), text.end());
-  data.push_back(0);
-  SeedValue(view, path, name, kRegSz, std::move(data));
+  SeedValue(view, path, name, kRegSz, EncodeRegText(text));
 }
 
 void MemoryRegistry::SeedTextWithoutZero(RegView view, std::string_view path, std::string_view name,
@@ -289,9 +287,7 @@ void MemoryRegistry::SeedTextWithoutZero(RegView view, std::string_view path, st
 
 void MemoryRegistry::SeedNumber(RegView view, std::string_view path, std::string_view name,
                                 std::uint32_t value) {
-  SeedValue(view, path, name, kRegDword,
-            {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)});
+  SeedValue(view, path, name, kRegDword, EncodeRegNumber(value));
 }
 
 void MemoryRegistry::SetUnopenable(RegView view, std::string_view path) {

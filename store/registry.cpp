@@ -42,19 +42,27 @@ RegStatus RegKey::Close() {
   return status;
 }
 
-RegStatus RegKey::SetText(std::string_view name, std::string_view text) const {
-  if (!IsOpen() || registry_ == nullptr) return kRegInvalidHandle;
-  // REG_SZ is stored with its terminating zero.
+std::vector<std::uint8_t> EncodeRegText(std::string_view text) {
   std::vector<std::uint8_t> data(text.begin(), text.end());
   data.push_back(0);
+  return data;
+}
+
+std::vector<std::uint8_t> EncodeRegNumber(std::uint32_t value) {
+  return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+          static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+RegStatus RegKey::SetText(std::string_view name, std::string_view text) const {
+  if (!IsOpen() || registry_ == nullptr) return kRegInvalidHandle;
+  const std::vector<std::uint8_t> data = EncodeRegText(text);
   return registry_->SetValue(key_, name, kRegSz, data.data(), data.size());
 }
 
 RegStatus RegKey::SetNumber(std::string_view name, std::uint32_t value) const {
   if (!IsOpen() || registry_ == nullptr) return kRegInvalidHandle;
-  const std::uint8_t data[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-  return registry_->SetValue(key_, name, kRegDword, data, sizeof data);
+  const std::vector<std::uint8_t> data = EncodeRegNumber(value);
+  return registry_->SetValue(key_, name, kRegDword, data.data(), data.size());
 }
 
 std::optional<std::string> RegKey::ReadText(std::string_view name, RegStatus* status) const {

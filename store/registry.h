@@ -103,6 +103,11 @@ class RegKey {
   RawKey key_ = kNoKey;
 };
 
+// The stored forms: REG_SZ data is the text and its terminating zero; REG_DWORD
+// data is 4 bytes, least significant first.
+std::vector<std::uint8_t> EncodeRegText(std::string_view text);
+std::vector<std::uint8_t> EncodeRegNumber(std::uint32_t value);
+
 // Opens or creates HKEY_LOCAL_MACHINE\path into an owning RegKey (no key on failure).
 RegStatus OpenLocalMachineKey(Registry& registry, std::string_view path, RegView view, RegKey* out);
 RegStatus CreateLocalMachineKey(Registry& registry, std::string_view path, RegView view, RegKey* out);

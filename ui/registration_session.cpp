@@ -116,6 +116,12 @@ void RegistrationSession::Write(const RegKey& key, const char* name, const std::
   lastRegistryStatus_ = key.SetText(name, text);
 }
 
+template <class Value>
+void RegistrationSession::WriteToApi0404Keys(const char* name, const Value& value) {
+  Write(keys_.Key0404, name, value);
+  if (env_.system.RunningUnderWow64()) Write(keys_.Key0404View64, name, value);
+}
+
 void RegistrationSession::WriteToAllKeys(const char* name, std::uint32_t value) {
   Write(keys_.Key0404, name, value);
   Write(keys_.Key0500, name, value);
@@ -130,16 +136,10 @@ void RegistrationSession::SaveSettings(DeviceSettings& settings, bool loggingOn,
   if (!loggingOn) settings.Logging = 0;
   settings.IPAddress = address.substr(0, kAddressMaxChars);
 
-  Write(keys_.Key0404, layout::kValueIPAddress, settings.IPAddress);
-  if (env_.system.RunningUnderWow64()) {
-    Write(keys_.Key0404View64, layout::kValueIPAddress, settings.IPAddress);
-  }
+  WriteToApi0404Keys(layout::kValueIPAddress, settings.IPAddress);
   env_.profiles.WriteString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
                             settings.IPAddress, settings::kRp1210File);
-  Write(keys_.Key0404, layout::kValuePortNum, settings.PortNum);
-  if (env_.system.RunningUnderWow64()) {
-    Write(keys_.Key0404View64, layout::kValuePortNum, settings.PortNum);
-  }
+  WriteToApi0404Keys(layout::kValuePortNum, settings.PortNum);
   WriteToAllKeys(layout::kValueLogging, settings.Logging);
   env_.profiles.WriteString(settings::kSectionVendorInformation, settings::kKeyDebugLevel,
                             DebugLevelText(settings.Logging), settings::kRp1210File);

@@ -61,6 +61,9 @@ class RegistrationSession {
   std::uint32_t ReadNumber(const char* name);
   void Write(const RegKey& key, const char* name, std::uint32_t value);
   void Write(const RegKey& key, const char* name, const std::string& text);
+  // Writes `value` into Key0404, then, on 64-bit Windows, Key0404View64.
+  template <class Value>
+  void WriteToApi0404Keys(const char* name, const Value& value);
   // Writes `value` into Key0404, Key0500, then, on 64-bit Windows, the two
   // 64-bit-view keys.
   void WriteToAllKeys(const char* name, std::uint32_t value);

@@ -99,4 +99,8 @@ bool IsQuietCommandLine(std::string_view commandLine) {
   return commandLine.substr(commandLine.size() - kQuietSuffix.size()) == kQuietSuffix;
 }
 
+bool IsInstallerRun(std::string_view commandLine) {
+  return IsQuietCommandLine(commandLine) || ModeFromArguments(SplitCommandLine(commandLine)) != Mode::Dialog;
+}
+
 }  // namespace vorn

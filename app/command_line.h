@@ -22,4 +22,8 @@ Mode ModeFromArguments(const std::vector<std::string>& arguments);
 // Quiet mode: the raw command line ends in exactly " /m".
 bool IsQuietCommandLine(std::string_view commandLine);
 
+// An installer runs the program ("create", "delete" or quiet mode): nothing
+// may then wait for a person, not even to report a failure.
+bool IsInstallerRun(std::string_view commandLine);
+
 }  // namespace vorn

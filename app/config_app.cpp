@@ -25,6 +25,11 @@ BOOL CConfigApp::InitInstance() {
   return FALSE;
 }
 
+void CConfigApp::ReportFailure(const std::string& what) {
+  if (IsInstallerRun(CommandLine())) return;
+  CWinApp::ReportFailure(what);
+}
+
 // The one application object; the framework's WinMain runs it.
 CConfigApp theApp;
 

@@ -10,6 +10,8 @@ namespace vorn {
 class CConfigApp : public CWinApp {
  public:
   BOOL InitInstance() override;
+  // A failure is shown to a person, never to an installer waiting for the program.
+  void ReportFailure(const std::string& what) override;
 };
 
 }  // namespace vorn

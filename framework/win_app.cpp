@@ -1,5 +1,7 @@
 #include "framework/win_app.h"
 
+#include <exception>
+
 #include "framework/app_name.h"
 
 namespace vorn {
@@ -19,6 +21,11 @@ CWinApp::~CWinApp() {
 BOOL CWinApp::InitInstance() { return FALSE; }
 int CWinApp::ExitInstance() { return 0; }
 
+void CWinApp::ReportFailure(const std::string& what) {
+  const std::string text = "The program has stopped because of an error:\n" + what;
+  ::MessageBoxA(nullptr, text.c_str(), AppName().c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
 std::string_view CWinApp::CommandLine() const {
   const char* line = ::GetCommandLineA();
   return line ? std::string_view(line) : std::string_view();
@@ -30,6 +37,19 @@ CWinApp* AfxGetApp() { return theApp; }
 
 }  // namespace vorn
 
+namespace {
+
+// Reports a failure without letting a second one escape.
+int Fail(vorn::CWinApp& app, const char* what) noexcept {
+  try {
+    app.ReportFailure(what);
+  } catch (...) {
+  }
+  return 3;
+}
+
+}  // namespace
+
 // In this file, so that a program's global application object pulls the entry
 // point in with it. Exceptions end the program with a failure code, never
 // crossing into the C runtime.
@@ -39,7 +59,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     app->InitInstance();
     return app->ExitInstance();
+  } catch (const std::exception& failure) {
+    return Fail(*app, failure.what());
   } catch (...) {
-    return 3;
+    return Fail(*app, "unknown error");
   }
 }

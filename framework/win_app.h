@@ -24,6 +24,11 @@ class CWinApp {
   virtual BOOL InitInstance();
   // Called after InitInstance; its result is the process exit code.
   virtual int ExitInstance();
+  // Called when InitInstance ends with an exception (a failure inside a
+  // message handler arrives here too, rethrown by DoModal); `what` names it.
+  // The program then ends with exit code 3. By default one message box names
+  // the error; a program run by an installer overrides this to show nothing.
+  virtual void ReportFailure(const std::string& what);
 
   // The process's raw command line, program path included, as Windows reports it.
   std::string_view CommandLine() const;

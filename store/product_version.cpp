@@ -2,8 +2,8 @@
 
 namespace vorn {
 
-void ReadProductVersion(FileVersions& versions, const std::string& path, std::string& output) {
-  const std::optional<FileVersionInfo> info = versions.Read(path);
+void ReadProductVersion(FileVersions& versions, const std::string& path, RegView view, std::string& output) {
+  const std::optional<FileVersionInfo> info = versions.Read(path, view);
   if (!info) return;
   if (info->productVersion) output = info->productVersion->substr(0, kProductVersionMaxChars);
   // A digit-led text stands, whether it came from the resource or was there before.

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "store/registry.h"
+
 namespace vorn {
 
 // What a file's version resource offers to the product-version look-up.
@@ -20,16 +22,20 @@ struct FileVersionInfo {
 class FileVersions {
  public:
   virtual ~FileVersions() = default;
-  // No value when the file has no version information (size 0, or the read fails).
-  virtual std::optional<FileVersionInfo> Read(const std::string& path) = 0;
+  // No value when the file has no version information (size 0, or the read
+  // fails). `view` is the registry view whose library the file is: a file of
+  // the 64-bit view is read as a 64-bit program sees it, past the file-system
+  // redirection a 32-bit program is under on 64-bit Windows.
+  virtual std::optional<FileVersionInfo> Read(const std::string& path, RegView view) = 0;
 };
 
 // Longest product version text taken from a version resource.
 inline constexpr std::size_t kProductVersionMaxChars = 4998;
 
-// Fills `output` with the product version text of the file at `path`, or leaves
-// it unchanged: a digit-led ProductVersion text is kept; otherwise the file
-// version gives "a.b.c.d" (all parts non-zero), "a.b.c" or "a.b" (a and b non-zero).
-void ReadProductVersion(FileVersions& versions, const std::string& path, std::string& output);
+// Fills `output` with the product version text of the file at `path` (a
+// library of `view`), or leaves it unchanged: a digit-led ProductVersion text
+// is kept; otherwise the file version gives "a.b.c.d" (all parts non-zero),
+// "a.b.c" or "a.b" (a and b non-zero).
+void ReadProductVersion(FileVersions& versions, const std::string& path, RegView view, std::string& output);
 
 }  // namespace vorn

@@ -1,5 +1,7 @@
 #include "store/product_version_win32.h"
 
+#include "store/native_file_system_win32.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -27,7 +29,8 @@ bool QueryEntry(std::vector<std::uint8_t>& block, const char* entry, const char*
 
 }  // namespace
 
-std::optional<FileVersionInfo> Win32FileVersions::Read(const std::string& path) {
+std::optional<FileVersionInfo> Win32FileVersions::Read(const std::string& path, RegView view) {
+  const NativeFileSystemScope nativeFiles(view == RegView::Native64);
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
   if (size == 0) return std::nullopt;

@@ -7,7 +7,7 @@ namespace vorn {
 
 class Win32FileVersions final : public FileVersions {
  public:
-  std::optional<FileVersionInfo> Read(const std::string& path) override;
+  std::optional<FileVersionInfo> Read(const std::string& path, RegView view) override;
 };
 
 }  // namespace vorn

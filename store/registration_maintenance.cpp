@@ -86,7 +86,7 @@ void WriteChannelValues(const RegKey& key) {
 std::string ProductVersionText(FileVersions& versions, const std::string& library,
                                const RegistrationVariant& variant) {
   std::string text = variant.apiVersionText;
-  ReadProductVersion(versions, library, text);
+  ReadProductVersion(versions, library, variant.view, text);
   return text;
 }
 

@@ -68,9 +68,9 @@ RegStatus RegKey::SetNumber(std::string_view name, std::uint32_t value) const {
 std::optional<std::string> RegKey::ReadText(std::string_view name, RegStatus* status) const {
   std::vector<std::uint8_t> data;
   if (!QueryData(registry_, key_, name, kRegTextCapacity, &data, status)) return std::nullopt;
-  // Stored data need not carry its zero: without one inside the data it is no text.
+  // Some installers store text without its terminating zero, and Windows then
+  // returns just the bytes stored: they are the text. A zero inside still ends it.
   const auto zero = std::find(data.begin(), data.end(), std::uint8_t{0});
-  if (zero == data.end()) return std::nullopt;
   return std::string(data.begin(), zero);
 }
 

@@ -81,9 +81,9 @@ class RegKey {
   RegStatus SetText(std::string_view name, std::string_view text) const;
   RegStatus SetNumber(std::string_view name, std::uint32_t value) const;
 
-  // A text value: its bytes up to the first zero. No value (missing, larger than
-  // kRegTextCapacity, or without a zero within its data) when it cannot be read
-  // as text. The stored type is not checked.
+  // A text value: its bytes up to the first zero, or all of them when it was
+  // stored without one. No value when it cannot be read (missing, or larger
+  // than kRegTextCapacity). The stored type is not checked.
   std::optional<std::string> ReadText(std::string_view name, RegStatus* status = nullptr) const;
   // A number value: the first four data bytes, least significant first. No value
   // when it cannot be read or holds fewer than four bytes. The type is not checked.

@@ -7,17 +7,29 @@
 namespace vorn {
 namespace {
 
+// The fields the save writes, one bit each, for remembering which could not be read.
+enum SavedField : std::uint32_t {
+  kFieldAddress = 1u << 0,
+  kFieldPort = 1u << 1,
+  kFieldLogging = 1u << 2,
+  kFieldPins6And14 = 1u << 3,
+  kFieldPins3And11 = 1u << 4,
+  kFieldPins12And13 = 1u << 5,
+  kFieldPins1And9 = 1u << 6,
+};
+
 // Where each stored pin pair lands in PinSwitchSettings, in the order the
 // display reads and the save writes them.
 struct PinValue {
   const char* name;
   std::uint32_t PinSwitchSettings::*field;
+  std::uint32_t savedField;
 };
 constexpr PinValue kPinValues[] = {
-    {layout::kValuePins6And14, &PinSwitchSettings::Pins6And14},
-    {layout::kValuePins3And11, &PinSwitchSettings::Pins3And11},
-    {layout::kValuePins12And13, &PinSwitchSettings::Pins12And13},
-    {layout::kValuePins1And9, &PinSwitchSettings::Pins1And9},
+    {layout::kValuePins6And14, &PinSwitchSettings::Pins6And14, kFieldPins6And14},
+    {layout::kValuePins3And11, &PinSwitchSettings::Pins3And11, kFieldPins3And11},
+    {layout::kValuePins12And13, &PinSwitchSettings::Pins12And13, kFieldPins12And13},
+    {layout::kValuePins1And9, &PinSwitchSettings::Pins1And9, kFieldPins1And9},
 };
 
 // The address is handled as a registry text: at most 4999 characters.
@@ -54,15 +66,20 @@ void RegistrationSession::ObtainRegistrations() {
   });
 }
 
-std::string RegistrationSession::ReadText(const char* name) {
-  return keys_.Key0404.ReadText(name, &lastRegistryStatus_).value_or(std::string());
+std::string RegistrationSession::ReadText(const char* name, std::uint32_t field) {
+  std::optional<std::string> text = keys_.Key0404.ReadText(name, &lastRegistryStatus_);
+  if (!text) unread_ |= field;
+  return text.value_or(std::string());
 }
 
-std::uint32_t RegistrationSession::ReadNumber(const char* name) {
-  return keys_.Key0404.ReadNumber(name, &lastRegistryStatus_).value_or(0);
+std::uint32_t RegistrationSession::ReadNumber(const char* name, std::uint32_t field) {
+  const std::optional<std::uint32_t> number = keys_.Key0404.ReadNumber(name, &lastRegistryStatus_);
+  if (!number) unread_ |= field;
+  return number.value_or(0);
 }
 
 void RegistrationSession::LoadRegistration(DeviceSettings& settings) {
+  unread_ = 0;
   settings.Vendor = ReadText(layout::kValueVendor);
   settings.Name = ReadText(layout::kValueName);
   settings.ConfigApplication = ReadText(layout::kValueConfigApplication);
@@ -70,10 +87,11 @@ void RegistrationSession::LoadRegistration(DeviceSettings& settings) {
   settings.RP1210Version = kRp1210VersionText;
   settings.TimeStampResolution = ReadNumber(layout::kValueTimeStampResolution);
   settings.ProductVersion = ReadText(layout::kValueProductVersion);
-  settings.IPAddress = ReadText(layout::kValueIPAddress);
-  settings.PortNum = ReadNumber(layout::kValuePortNum);
-  settings.Logging = ReadNumber(layout::kValueLogging);
-  for (const PinValue& pin : kPinValues) settings.PinSwitch.*pin.field = ReadNumber(pin.name);
+  settings.IPAddress = ReadText(layout::kValueIPAddress, kFieldAddress);
+  settings.PortNum = ReadNumber(layout::kValuePortNum, kFieldPort);
+  settings.Logging = ReadNumber(layout::kValueLogging, kFieldLogging);
+  for (const PinValue& pin : kPinValues) settings.PinSwitch.*pin.field = ReadNumber(pin.name, pin.savedField);
+  loaded_ = settings;
 }
 
 void RegistrationSession::RepairRegistration(DeviceSettings& settings) {
@@ -136,16 +154,25 @@ void RegistrationSession::SaveSettings(DeviceSettings& settings, bool loggingOn,
   if (!loggingOn) settings.Logging = 0;
   settings.IPAddress = address.substr(0, kAddressMaxChars);
 
-  WriteToApi0404Keys(layout::kValueIPAddress, settings.IPAddress);
-  env_.profiles.WriteString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
-                            settings.IPAddress, settings::kRp1210File);
-  WriteToApi0404Keys(layout::kValuePortNum, settings.PortNum);
-  WriteToAllKeys(layout::kValueLogging, settings.Logging);
-  env_.profiles.WriteString(settings::kSectionVendorInformation, settings::kKeyDebugLevel,
-                            DebugLevelText(settings.Logging), settings::kRp1210File);
-  env_.profiles.WriteString(settings::kSectionVendorInformation, settings::kKeyDebugMode,
-                            DebugModeText(settings.Logging), settings::kRp1210File);
-  for (const PinValue& pin : kPinValues) WriteToAllKeys(pin.name, settings.PinSwitch.*pin.field);
+  if (Writable(kFieldAddress, settings.IPAddress, loaded_.IPAddress)) {
+    WriteToApi0404Keys(layout::kValueIPAddress, settings.IPAddress);
+    env_.profiles.WriteString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
+                              settings.IPAddress, settings::kRp1210File);
+  }
+  if (Writable(kFieldPort, settings.PortNum, loaded_.PortNum)) {
+    WriteToApi0404Keys(layout::kValuePortNum, settings.PortNum);
+  }
+  if (Writable(kFieldLogging, settings.Logging, loaded_.Logging)) {
+    WriteToAllKeys(layout::kValueLogging, settings.Logging);
+    env_.profiles.WriteString(settings::kSectionVendorInformation, settings::kKeyDebugLevel,
+                              DebugLevelText(settings.Logging), settings::kRp1210File);
+    env_.profiles.WriteString(settings::kSectionVendorInformation, settings::kKeyDebugMode,
+                              DebugModeText(settings.Logging), settings::kRp1210File);
+  }
+  for (const PinValue& pin : kPinValues) {
+    const std::uint32_t value = settings.PinSwitch.*pin.field;
+    if (Writable(pin.savedField, value, loaded_.PinSwitch.*pin.field)) WriteToAllKeys(pin.name, value);
+  }
 }
 
 void RegistrationSession::CloseKeys() {

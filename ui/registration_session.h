@@ -35,8 +35,8 @@ class RegistrationSession {
   void ObtainRegistrations();
 
   // Loads what the dialog shows from Key0404. A value that cannot be read as
-  // its kind gives its field empty text or 0. ProtocolsSupported and SwcanPin1
-  // are left as they are.
+  // its kind gives its field empty text or 0, and is remembered as unread for
+  // the save. ProtocolsSupported and SwcanPin1 are left as they are.
   void LoadRegistration(DeviceSettings& settings);
 
   // Rewrites the fixed values of Key0404 (and "ProductVersion" of Key0500),
@@ -47,6 +47,10 @@ class RegistrationSession {
   // The save on OK. `loggingOn` is the "Turn Logging ON" switch; `address` the
   // text of the address box. Clears Logging when the switch is off, takes the
   // address, and writes the keys and ZIVORN.ini in their fixed order.
+  // A field whose value could not be read at the last load, and which still
+  // holds what was shown for it, is not written anywhere: the working keys
+  // keep their values rather than take an empty text or 0 the user never saw
+  // stored. What the user typed or chose is written as always.
   void SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address);
 
   // Cancel: closes the keys, the 64-bit-view ones first, in reverse order.
@@ -57,8 +61,8 @@ class RegistrationSession {
   RegStatus LastRegistryStatus() const { return lastRegistryStatus_; }
 
  private:
-  std::string ReadText(const char* name);
-  std::uint32_t ReadNumber(const char* name);
+  std::string ReadText(const char* name, std::uint32_t field = 0);
+  std::uint32_t ReadNumber(const char* name, std::uint32_t field = 0);
   void Write(const RegKey& key, const char* name, std::uint32_t value);
   void Write(const RegKey& key, const char* name, const std::string& text);
   // Writes `value` into Key0404, then, on 64-bit Windows, Key0404View64.
@@ -68,8 +72,18 @@ class RegistrationSession {
   // 64-bit-view keys.
   void WriteToAllKeys(const char* name, std::uint32_t value);
 
+  // Whether a field may be written: it was read at the last load, or the
+  // user has changed it since.
+  template <class Value>
+  bool Writable(std::uint32_t field, const Value& current, const Value& shown) const {
+    return !(unread_ & field) || current != shown;
+  }
+
   RegistrationEnvironment& env_;
   RegistrationKeys keys_;
+  // The saved fields as the last load gave them, and which of them it could not read.
+  DeviceSettings loaded_;
+  std::uint32_t unread_ = 0;
   int freshRegistration_ = 0;
   RegStatus lastRegistryStatus_ = kRegSuccess;
 };

@@ -15,6 +15,10 @@ class ProbeApp : public vorn::CWinApp {
     if (commandLine_.find(" throw") != std::string::npos) throw std::runtime_error("start-up failed");
     return FALSE;
   }
+  // As an installer's program does: nothing may wait for a person.
+  void ReportFailure(const std::string& what) override {
+    if (commandLine_.find(" silently") == std::string::npos) CWinApp::ReportFailure(what);
+  }
   // 10 per InitInstance call, +1 when the raw command line was seen, +2 when
   // the application is named after its executable.
   int ExitInstance() override {

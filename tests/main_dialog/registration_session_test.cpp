@@ -144,8 +144,8 @@ TEST_F(SessionTest, OnlyTheSixtyFourBitSettingsFileGivesOnlyTheSixtyFourBitViewI
 
 TEST_F(SessionTest, UnreadableValuesShowEmptyTextOrZeroNeverAnEarlierValue) {
   // A recognised key with "Logging" missing right after a readable "PortNum",
-  // a text without its zero, a text too large to read, a number shorter than
-  // four bytes, and no pin values.
+  // a text without its zero (readable: its bytes are the text), a text too
+  // large to read, a number shorter than four bytes, and no pin values.
   testing::SeedDeviceKey(registry_, RegView::Own32, kDevice0404, "Zandor Instruments", "VORN");
   testing::SeedDeviceKey(registry_, RegView::Own32, kDevice0500, "Zandor Instruments", "VORN");
   registry_.SeedNumber(RegView::Own32, kDevice0404, "PortNum", 7100);
@@ -161,7 +161,7 @@ TEST_F(SessionTest, UnreadableValuesShowEmptyTextOrZeroNeverAnEarlierValue) {
   session.LoadRegistration(shown);
   EXPECT_EQ(shown.PortNum, 7100u);
   EXPECT_EQ(shown.Logging, 0u);
-  EXPECT_EQ(shown.ConfigApplication, "");
+  EXPECT_EQ(shown.ConfigApplication, "C:\\x");
   EXPECT_EQ(shown.ProductVersion, "");
   EXPECT_EQ(shown.TimeStampResolution, 0u);
   EXPECT_EQ(shown.PinSwitch.Pins6And14, 0u);
@@ -451,6 +451,66 @@ TEST_F(SessionTest, CancelClosesTheKeysInReverseOrderAndLaterWritesFailQuietly) 
     EXPECT_EQ(registry_.Values(RegView::Own32, kDevice0404), before);
     EXPECT_EQ(session.LastRegistryStatus(), kRegInvalidHandle);
   }
+}
+
+TEST_F(SessionTest, SaveWritesNoFieldItCouldNotReadUnlessTheUserChangedIt) {
+  // The 32-bit view's 04.04 key, the dialog's source, cannot be opened; the
+  // other three registrations work and hold the user's earlier settings.
+  system_.wow64 = true;
+  SeedExistingRegistration();
+  profiles_.Seed("ZIVORN.ini", "DeviceInformation1", "IPAddress", "10.1.2.3");
+  registry_.SetUnopenable(RegView::Own32, kDevice0404);
+  struct Case {
+    const char* title;
+    std::string address;
+    bool loggingOn;
+    std::uint32_t pins6And14;
+    std::vector<std::string> writes;  // view, key and value name of each registry write
+  };
+  const Case cases[] = {
+      {"nothing changed", "", false, 0, {}},
+      {"an address typed", "10.9.8.7", false, 0, {"64 0404 IPAddress"}},
+      {"logging and one pin pair chosen",
+       "",
+       true,
+       5,
+       {"32 0500 Logging", "64 0404 Logging", "64 0500 Logging", "32 0500 DWCAN J1962 Pins 6, 14",
+        "64 0404 DWCAN J1962 Pins 6, 14", "64 0500 DWCAN J1962 Pins 6, 14"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    RegistrationSession session(env_);
+    session.ObtainRegistrations();
+    ASSERT_FALSE(session.Keys().Key0404.IsOpen());
+    DeviceSettings settings;
+    session.LoadRegistration(settings);
+    EXPECT_EQ(settings.IPAddress, "");
+    EXPECT_EQ(settings.PortNum, 0u);
+    if (c.loggingOn) settings.Logging = LogAllRecords;
+    if (c.pins6And14 != 0) settings.PinSwitch.Pins6And14 = c.pins6And14;
+    registry_.ClearAccesses();
+    const std::size_t fileWritesBefore = profiles_.Writes().size();
+    session.SaveSettings(settings, c.loggingOn, c.address);
+
+    std::vector<std::string> writes;
+    for (const auto& write : registry_.ValueWrites()) {
+      if (write.status != kRegSuccess) continue;
+      writes.push_back((write.view == RegView::Own32 ? "32 " : "64 ") +
+                       std::string(write.keyPath == kDevice0404 ? "0404 " : "0500 ") + write.valueName);
+    }
+    EXPECT_EQ(writes, c.writes);
+    std::vector<std::string> fileWrites;
+    for (std::size_t i = fileWritesBefore; i < profiles_.Writes().size(); ++i) {
+      fileWrites.push_back(profiles_.Writes()[i].key);
+    }
+    std::vector<std::string> expectedFileWrites;
+    if (!c.address.empty()) expectedFileWrites.push_back("IPAddress");
+    if (c.loggingOn) expectedFileWrites.insert(expectedFileWrites.end(), {"DebugLevel", "DebugMode"});
+    EXPECT_EQ(fileWrites, expectedFileWrites);
+    EXPECT_EQ(Value(RegView::Native64, kDevice0404, "PortNum")->data, NumberBytes(7000)) << "never shown, kept";
+    EXPECT_EQ(Value(RegView::Own32, kDevice0500, "DWCAN J1962 Pins 1, 9")->data, NumberBytes(4));
+  }
+  EXPECT_EQ(profiles_.Get("ZIVORN.ini", "DeviceInformation1", "IPAddress"), "10.9.8.7");
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(FindOrCreateTest, FreshRegistrationWritesEachVariantsValuesInOrder) {
     MemoryProfileFiles profiles(system);
     profiles.Seed("C:\\windows\\j2534VORN32.INI", "DefaultDirectory", "PresentPath", "C:\\VORN32");
     profiles.Seed("C:\\windows\\j2534VORN64.INI", "DefaultDirectory", "PresentPath", "D:\\VORN 64");
-    FakeFileVersions versions;
+    FakeFileVersions versions(system);
     if (c.productVersion != nullptr) versions.files[c.library].productVersion = c.productVersion;
     RegistrationEnvironment env{registry, profiles, system, versions};
     RegistrationKeys keys;
@@ -193,6 +193,30 @@ TEST_F(FindOrCreateTest, RecognisedThirdOfFiveIsUsedAndLaterKeysAreNotRead) {
                        {"A", "Name"}, {"B", "Name"}, {"B", "Vendor"}, {"C", "Name"}, {"C", "Vendor"}}));
   // Keys passed over were closed again.
   EXPECT_EQ(registry_.OpenHandleCount(), 1u);
+}
+
+TEST_F(FindOrCreateTest, IdentityStoredWithoutItsZeroIsStillRecognisedAndTheRemovalTakesIt) {
+  // As some installers store text; a zero inside the data still ends it.
+  const std::string parent = std::string(kParent0404) + "\\";
+  registry_.SeedKey(RegView::Own32, parent + "A");
+  registry_.SeedTextWithoutZero(RegView::Own32, parent + "A", "Name", kOwnName);
+  registry_.SeedValue(RegView::Own32, parent + "A", "Vendor", kRegSz,
+                      {'Z', 'a', 'n', 'd', 'o', 'r', 0, 'X'});
+  registry_.SeedKey(RegView::Own32, parent + "B");
+  registry_.SeedTextWithoutZero(RegView::Own32, parent + "B", "Name", kOwnName);
+  registry_.SeedTextWithoutZero(RegView::Own32, parent + "B", "Vendor", kOwnVendor);
+  registry_.SeedText(RegView::Own32, parent + "B", "Marker", "B");
+  const auto keysBefore = registry_.AllKeys(RegView::Own32);
+
+  EXPECT_EQ(Marker(Find(kRegistration0404View32)), "B");
+  EXPECT_EQ(fresh_, 0) << "no second registration beside the user's";
+  EXPECT_EQ(registry_.AllKeys(RegView::Own32), keysBefore);
+  EXPECT_TRUE(registry_.ValueWrites().empty());
+
+  keys_.Key0404 = RegKey();
+  RemoveRegistration(registry_, kRegistration0404View32);
+  EXPECT_TRUE(registry_.KeyExists(RegView::Own32, parent + "A"));
+  EXPECT_FALSE(registry_.KeyExists(RegView::Own32, parent + "B"));
 }
 
 TEST_F(FindOrCreateTest, UnopenableKeyAheadEndsTheSearchWithNothingCreated) {

@@ -40,7 +40,7 @@ TEST(ReadProductVersion, KeepsDigitLedTextOrFallsBackToTheFileVersion) {
     FakeFileVersions versions;
     if (c.hasResource) versions.files["C:\\lib.dll"] = FileVersionInfo{c.productVersion, c.fileVersion};
     std::string output = c.before;
-    ReadProductVersion(versions, "C:\\lib.dll", output);
+    ReadProductVersion(versions, "C:\\lib.dll", RegView::Own32, output);
     EXPECT_EQ(output, c.expected);
   }
 }

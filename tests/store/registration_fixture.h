@@ -12,15 +12,30 @@
 
 namespace vorn::testing {
 
-// Version resources by file path.
+// Version resources by file path. Given the system it runs on, it redirects
+// as 64-bit Windows does for a 32-bit program: a read in the program's own
+// view of a file in the system directory finds the 32-bit system directory's.
 class FakeFileVersions final : public FileVersions {
  public:
+  FakeFileVersions() = default;
+  explicit FakeFileVersions(const MemorySystemInfo& system) : system_(&system) {}
+
   std::map<std::string, FileVersionInfo> files;
-  std::optional<FileVersionInfo> Read(const std::string& path) override {
-    const auto found = files.find(path);
+
+  std::optional<FileVersionInfo> Read(const std::string& path, RegView view) override {
+    std::string seen = path;
+    const std::string& systemDirectory = system_ != nullptr ? system_->systemDirectory : std::string();
+    if (system_ != nullptr && system_->wow64 && view == RegView::Own32 &&
+        seen.compare(0, systemDirectory.size() + 1, systemDirectory + "\\") == 0) {
+      seen.replace(0, systemDirectory.size(), system_->systemWow64Directory);
+    }
+    const auto found = files.find(seen);
     if (found == files.end()) return std::nullopt;
     return found->second;
   }
+
+ private:
+  const MemorySystemInfo* system_ = nullptr;
 };
 
 // A device key with the two identity values (each left out when null).
@@ -36,7 +51,7 @@ class RegistrationTest : public ::testing::Test {
   MemoryRegistry registry_;
   MemorySystemInfo system_;
   MemoryProfileFiles profiles_{system_};
-  FakeFileVersions versions_;
+  FakeFileVersions versions_{system_};
   RegistrationEnvironment env_{registry_, profiles_, system_, versions_};
 
   void SeedDeviceKey(RegView view, const std::string& path, const char* vendor, const char* name) {

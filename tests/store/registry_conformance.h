@@ -90,8 +90,9 @@ TYPED_TEST_P(RegistryConformance, ReadersStayWithinTheStoredData) {
   tooLong.insert(tooLong.begin(), 'x');
   const TextCase texts[] = {
       {"WithZero", kRegSz, {'V', 'O', 'R', 'N', 0}, "VORN"},
-      // Binary: Wine's RegQueryValueExA adds a zero to REG_SZ data stored without one.
-      {"WithoutZero", 3, {'V', 'O', 'R', 'N'}, std::nullopt},
+      // Stored without a zero, the bytes are the text. Binary here: Wine's
+      // RegQueryValueExA adds a zero to REG_SZ data stored without one.
+      {"WithoutZero", 3, {'V', 'O', 'R', 'N'}, "VORN"},
       {"ZeroInside", kRegSz, {'a', 'b', 0, 'c', 'd', 0}, "ab"},
       {"NumberAsText", kRegDword, {'1', '2', 0, 0}, "12"},
       {"Longest", kRegSz, fits, std::string(longest.begin(), longest.end())},

@@ -13,14 +13,14 @@ using Parts = std::array<std::uint16_t, 4>;
 TEST(Win32FileVersions, ReadsTheProductVersionTextAndTheFileVersion) {
   Win32FileVersions versions;
   const std::string directory = ExecutableDirectory();
-  const auto digit = versions.Read(directory + "\\version_digit_led.dll");
+  const auto digit = versions.Read(directory + "\\version_digit_led.dll", RegView::Own32);
   ASSERT_TRUE(digit.has_value());
   EXPECT_EQ(digit->productVersion, "2.10 build 7");
   EXPECT_EQ(digit->fileVersion, (Parts{1, 2, 3, 4}));
 
-  const auto none = versions.Read(directory + "\\version_none.dll");
+  const auto none = versions.Read(directory + "\\version_none.dll", RegView::Own32);
   EXPECT_FALSE(none.has_value());
-  EXPECT_FALSE(versions.Read(directory + "\\no_such_library.dll").has_value());
+  EXPECT_FALSE(versions.Read(directory + "\\no_such_library.dll", RegView::Native64).has_value());
 }
 
 TEST(Win32FileVersions, ReadProductVersionOnRealLibraries) {
@@ -38,7 +38,7 @@ TEST(Win32FileVersions, ReadProductVersionOnRealLibraries) {
   Win32FileVersions versions;
   for (const Case& c : cases) {
     std::string output = "04.04";
-    ReadProductVersion(versions, ExecutableDirectory() + "\\" + c.file, output);
+    ReadProductVersion(versions, ExecutableDirectory() + "\\" + c.file, RegView::Own32, output);
     EXPECT_EQ(output, c.expected) << c.file;
   }
 }

@@ -1,12 +1,17 @@
 # Test helpers shared by every test folder.
 #
-#   vorn_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [WINE_LOCK])
+#   vorn_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [WINE_LOCK]
+#                 [SHIPPING_FILTER gtest-filter])
 #
 # Builds a GoogleTest executable and registers it with CTest. On the Windows
 # builds CTest runs it under wine64 (the toolchain's CROSSCOMPILING_EMULATOR);
 # the environment (WINEPREFIX, DISPLAY, a running wineserver) comes from
 # scripts/test.sh. WINE_LOCK serialises tests that share the Wine prefix's
 # registry or Windows directory.
+#
+# SHIPPING_FILTER registers the cases it selects a second time, as NAME_x86,
+# driving the shipping 32-bit VORNConfig.exe (VORN_SHIPPING_PROGRAM, built by
+# the windows-x86 preset) instead of the build's own.
 
 if(VORN_BUILD_TESTS)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
@@ -16,7 +21,7 @@ if(VORN_BUILD_TESTS)
 endif()
 
 function(vorn_add_test name)
-  cmake_parse_arguments(T "WINE_LOCK" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "WINE_LOCK" "SHIPPING_FILTER" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vorn_build_flags GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
@@ -29,5 +34,11 @@ function(vorn_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300)
   if(T_WINE_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_prefix)
+  endif()
+  if(T_SHIPPING_FILTER AND VORN_SHIPPING_PROGRAM)
+    add_test(NAME ${name}_x86 COMMAND ${name} --gtest_filter=${T_SHIPPING_FILTER})
+    set_tests_properties(${name}_x86 PROPERTIES
+      LABELS "${labels};x86" TIMEOUT 900 RESOURCE_LOCK wine_prefix
+      ENVIRONMENT "VORN_PROGRAM_UNDER_TEST=${VORN_SHIPPING_PROGRAM}")
   endif()
 endfunction()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The run command: builds VORNConfig.exe (64-bit, the shipping program's
-# sources and behaviour) if needed and runs it under Wine with the given
-# arguments, e.g.  scripts/run.sh create /m
+# The run command: builds VORNConfig.exe if needed and runs it under Wine with
+# the given arguments, e.g.  scripts/run.sh create /m
+# By default the 64-bit build (the shipping program's sources and behaviour);
+# with --x86 first, the shipping 32-bit build itself, under Wine's WoW64
+# (through qemu-user here), e.g.  scripts/run.sh --x86 create /m
 # Uses the project's own Wine prefix (build/wineprefix unless WINEPREFIX is
 # set; never ~/.wine) and a private virtual display when DISPLAY is unset.
 # When the program has ended it prints what it left behind: the registrations
@@ -10,9 +12,15 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+preset=windows-x64
+if [ "${1:-}" = --x86 ]; then
+  preset=windows-x86
+  shift
+fi
+
 bash scripts/bootstrap.sh || exit 1
-cmake --preset windows-x64 >/dev/null || exit 1
-cmake --build --preset windows-x64 --target VORNConfig -j"$(nproc)" >/dev/null || exit 1
+cmake --preset "$preset" >/dev/null || exit 1
+cmake --build --preset "$preset" --target VORNConfig -j"$(nproc)" >/dev/null || exit 1
 
 export VORN_BUILD_ROOT="$root/build"
 # shellcheck source=scripts/wine-session.sh
@@ -36,9 +44,11 @@ cleanup() {
 trap cleanup EXIT
 
 wine_session_start "$netns"
-exe="$root/build/windows-x64/VORNConfig.exe"
-echo "== VORNConfig.exe $*"
-_wine_netns_exec "$WINE_BIN" "$exe" "$@" </dev/null
+exe="$root/build/$preset/VORNConfig.exe"
+loader=$WINE_BIN
+[ "$preset" = windows-x86 ] && loader=$WINE32_BIN
+echo "== VORNConfig.exe $* ($preset)"
+_wine_netns_exec "$loader" "$exe" "$@" </dev/null
 status=$?
 echo "== exit status $status"
 

@@ -9,7 +9,8 @@ cd "$root"
 
 bash scripts/bootstrap.sh || exit 1
 
-for preset in native windows-x64 windows-x86; do
+# The shipping 32-bit build first: the windows-x64 tests labelled x86 drive it.
+for preset in native windows-x86 windows-x64; do
   echo "== build $preset"
   cmake --preset "$preset" >/dev/null || exit 1
   cmake --build --preset "$preset" -j"$(nproc)" || exit 1
@@ -67,7 +68,11 @@ cleanup() {
 trap cleanup EXIT
 wine_session_start "$netns"
 wine_session_keep_desktop "$root/build/windows-x64/tests/support/wine_desktop_keeper.exe"
-run_ctest windows-x64 _wine_netns_exec ctest --preset windows-x64
+run_ctest windows-x64 _wine_netns_exec ctest --preset windows-x64 -LE x86
+echo "== the shipping 32-bit VORNConfig.exe under Wine's WoW64 (qemu-user)"
+start=$SECONDS
+run_ctest "windows-x86 (shipping build)" _wine_netns_exec ctest --preset windows-x64 -L x86
+echo "32-bit part: $((SECONDS - start)) s"
 
 echo "== summary"
 printf '%s\n' "${summaries[@]}"

@@ -10,6 +10,8 @@
 # Honours WINEPREFIX (default: <build root>/wineprefix; never ~/.wine).
 
 WINE_BIN=/usr/lib/wine/wine64
+# The 32-bit loader (wine32:i386), run through qemu-user by binfmt_misc.
+WINE32_BIN=/usr/lib/wine/wine
 WINESERVER_BIN=/usr/lib/wine/wineserver
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEARCH=win64

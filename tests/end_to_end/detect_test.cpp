@@ -125,7 +125,7 @@ TEST_F(DetectInProgram, ListsEachAddressOnceFirstSelectedAndSurvivesMalformedDat
 
   // OK saves the address the search put into the field.
   Click(dialog, 1000);
-  ASSERT_TRUE(program.Wait(10000));
+  ASSERT_TRUE(program.Wait(kProgramEndWait));
   EXPECT_EQ(ReadKey(kView32, kDevice0404)->at("IPAddress"), Text("10.78.0.20"));
 }
 
@@ -145,7 +145,7 @@ TEST_F(DetectInProgram, FindsARealResponderAndAnEmptyNetworkLeavesTheListEmpty) 
   EXPECT_EQ(found.listAtReport, std::vector<std::string>{"10.78.0.42"});
   EXPECT_EQ(ControlText(dialog, kDeviceList), "10.78.0.42");
   ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  EXPECT_TRUE(program.Wait(10000));
+  EXPECT_TRUE(program.Wait(kProgramEndWait));
 }
 
 }  // namespace

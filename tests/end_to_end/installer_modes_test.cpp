@@ -56,6 +56,27 @@ KeyValues Expected0404(const std::string& systemDirectory, const char* library,
 
 class InstallerModes : public ProgramTest {};
 
+TEST_F(InstallerModes, TheProgramUnderTestRunsAsTheBitnessItWasBuiltFor) {
+  // The PE header's machine: 0x14C for the shipping 32-bit build, which must
+  // then run under WOW64 as it does on 64-bit Windows.
+  const HANDLE file = ::CreateFileA(ProgramPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << ProgramPath();
+  std::vector<std::uint8_t> head(4096);
+  DWORD read = 0;
+  const BOOL ok = ::ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &read, nullptr);
+  ::CloseHandle(file);
+  ASSERT_TRUE(ok && read >= 0x40);
+  const std::uint32_t peOffset = head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | head[0x3F] << 24;
+  ASSERT_LT(peOffset + 6, read);
+  const int machine = head[peOffset + 4] | head[peOffset + 5] << 8;
+
+  Program program("delete");
+  const bool wow64 = program.RunsUnderWow64();
+  EXPECT_EQ(program.Wait(kProgramEndWait), 0u);
+  EXPECT_EQ(wow64, machine == IMAGE_FILE_MACHINE_I386) << "machine " << std::hex << machine;
+}
+
 TEST_F(InstallerModes, CreateQuietBuildsAllFourRegistrationsAndANormalStartKeepsThem) {
   WriteInstallationDirectory("j2534VORN32.INI", "C:\\Program Files (x86)\\VORN");
   WriteInstallationDirectory("j2534VORN64.INI", "C:\\Program Files\\VORN");
@@ -87,7 +108,7 @@ TEST_F(InstallerModes, CreateQuietBuildsAllFourRegistrationsAndANormalStartKeeps
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(IsEnabled(dialog, 1008)) << "nothing was written afresh";
     ::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_TRUE(program.Wait(10000));
+    EXPECT_TRUE(program.Wait(kProgramEndWait));
   }
   EXPECT_EQ(ReadKey(kView32, kDevice0404), own0404);
   EXPECT_EQ(ReadKey(kView32, kDevice0500), own0500);
@@ -103,7 +124,7 @@ TEST_F(InstallerModes, OnlyAnExactBlankSlashSmallMEndsTheDialogByItself) {
     ASSERT_NE(dialog, nullptr) << arguments;
     EXPECT_FALSE(IsEnabled(dialog, 1008)) << arguments << ": registrations were written afresh";
     ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);  // what Escape sends
-    EXPECT_TRUE(program.Wait(10000)) << arguments;
+    EXPECT_TRUE(program.Wait(kProgramEndWait)) << arguments;
   }
 }
 
@@ -140,8 +161,72 @@ TEST_F(InstallerModes, AFlagIsNoModeWordAndOpensTheDialogWithoutRemoving) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(IsEnabled(dialog, 1008));
   ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  EXPECT_TRUE(program.Wait(10000));
+  EXPECT_TRUE(program.Wait(kProgramEndWait));
   EXPECT_EQ(ReadKey(kView32, kDevice0404), before);
+}
+
+TEST_F(InstallerModes, CreateOverAnOldInstallationWritesFreshKeysWithEachViewsOwnLibraryVersion) {
+  // An earlier installation with the user's settings and values of its own.
+  const KeyValues old = {{"Vendor", Text("Zandor Instruments")},  {"Name", Text("VORN")},
+                         {"IPAddress", Text("10.1.1.1")},          {"PortNum", Number(7100)},
+                         {"FunctionLibrary", Text("C:\\old.dll")}, {"ProductVersion", Text("1.0")},
+                         {"Logging", Number(7)},                   {"Left over", Text("x")}};
+  for (REGSAM view : {kView32, kView64}) {
+    WriteKey(view, kDevice0404, old);
+    WriteKey(view, kDevice0500, old);
+  }
+  ::WritePrivateProfileStringA("DeviceInformation1", "IPAddress", "10.1.1.1", WindowsFile("ZIVORN.ini").c_str());
+  // 32-bit libraries in SysWOW64 and 64-bit ones in System32, under all four
+  // names in both: a library read from the wrong directory shows in its version.
+  ASSERT_TRUE(InstallDriverLibraries());
+  WriteInstallationDirectory("j2534VORN32.INI", "C:\\Program Files (x86)\\VORN");
+  WriteInstallationDirectory("j2534VORN64.INI", "C:\\Program Files\\VORN");
+
+  ASSERT_EQ(RunToEnd("create /m"), 0u);
+
+  struct Registration {
+    REGSAM view;
+    const char* device;
+    KeyValues expected;
+    const char* productVersion;
+  };
+  const Registration registrations[] = {
+      {kView32, kDevice0404,
+       Expected0404("C:\\windows\\syswow64", "\\j2534VORN32.dll", "C:\\Program Files (x86)\\VORN"), "4.4.32"},
+      {kView32, kDevice0500,
+       Expected0500("C:\\windows\\syswow64", "\\j2534VORN050032.dll", "C:\\Program Files (x86)\\VORN"),
+       "5.0.32"},
+      {kView64, kDevice0404,
+       Expected0404("C:\\windows\\system32", "\\j2534VORN64.dll", "C:\\Program Files\\VORN"), "4.4.64"},
+      {kView64, kDevice0500,
+       Expected0500("C:\\windows\\system32", "\\j2534VORN050064.dll", "C:\\Program Files\\VORN"), "5.0.64"},
+  };
+  for (Registration r : registrations) {
+    r.expected["ProductVersion"] = Text(r.productVersion);
+    EXPECT_EQ(ReadKey(r.view, r.device), r.expected) << r.device << (r.view == kView32 ? " 32" : " 64");
+  }
+  EXPECT_EQ(IniValue(WindowsFile("ZIVORN.ini"), "DeviceInformation1", "IPAddress"), "192.168.1.1");
+}
+
+TEST_F(InstallerModes, QuietStartRepairsTheFixedValuesAndKeepsTheUsersSettings) {
+  ASSERT_TRUE(RunToEnd("create /m"));
+  const KeyValues users = {{"IPAddress", Text("10.20.30.40")},
+                           {"PortNum", Number(7100)},
+                           {"Logging", Number(0x80000001u)},
+                           {"DWCAN J1962 Pins 1, 9", Number(9)}};
+  WriteKey(kView32, kDevice0404, users);
+  WriteKey(kView32, kDevice0404,
+           {{"FunctionLibrary", Text("C:\\elsewhere.dll")}, {"APIVersion", Text("01.00")}, {"CAN_CH3", Number(0)}});
+  const auto own0500 = ReadKey(kView32, kDevice0500);
+  const auto view64 = ReadKey(kView64, kDevice0404);
+
+  ASSERT_EQ(RunToEnd("/m"), 0u);
+
+  KeyValues expected = Expected0404("C:\\windows\\syswow64", "\\j2534VORN32.dll", "");
+  for (const auto& [name, value] : users) expected[name] = value;
+  EXPECT_EQ(ReadKey(kView32, kDevice0404), expected);
+  EXPECT_EQ(ReadKey(kView32, kDevice0500), own0500);
+  EXPECT_EQ(ReadKey(kView64, kDevice0404), view64) << "the repair leaves the 64-bit view alone";
 }
 
 }  // namespace

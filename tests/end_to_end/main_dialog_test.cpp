@@ -72,7 +72,7 @@ TEST_F(MainDialog, FreshStartShowsTheRegistrationAndOkSavesTheUsersChoices) {
   // OK creates the settings file with both sections when it is missing.
   ::DeleteFileA(WindowsFile("ZIVORN.ini").c_str());
   Click(dialog, kSave);
-  ASSERT_TRUE(program.Wait(10000));
+  ASSERT_TRUE(program.Wait(kProgramEndWait));
 
   for (REGSAM view : {kView32, kView64}) {
     const auto key0404 = ReadKey(view, kDevice0404);
@@ -114,7 +114,7 @@ TEST_F(MainDialog, TheLoggingSwitchSetsAllRecordsAndForgetsAnEarlierChoice) {
   Click(dialog, kLoggingOn);
   EXPECT_TRUE(IsEnabled(dialog, kConfiguration));
   Click(dialog, kSave);
-  ASSERT_TRUE(program.Wait(10000));
+  ASSERT_TRUE(program.Wait(kProgramEndWait));
 
   EXPECT_EQ(ReadKey(kView32, kDevice0500)->at("Logging"), Number(7));
   EXPECT_EQ(ReadKey(kView32, kDevice0500)->at("DWCAN J1962 Pins 6, 14"), Number(1));
@@ -177,7 +177,7 @@ TEST_F(MainDialog, StoredLoggingIsShownAndCancelAsksBeforeEndingWithoutSaving) {
       EXPECT_FALSE(IsEnabled(dialog, kConfiguration));
     }
   }
-  ASSERT_TRUE(program.Wait(10000));
+  ASSERT_TRUE(program.Wait(kProgramEndWait));
   EXPECT_EQ(ReadKey(kView32, kDevice0404), before);
   EXPECT_EQ(IniValue(WindowsFile("ZIVORN.ini"), "VendorInformation", "DebugLevel"), std::nullopt);
 }
@@ -196,10 +196,37 @@ TEST_F(MainDialog, ShowsTheStoredAddressAloneAndFixedTextsWhateverTheKeyHolds) {
   EXPECT_EQ(ControlText(dialog, 1010), "RP1210-C");
 
   ::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-  ASSERT_TRUE(program.Wait(10000));
+  ASSERT_TRUE(program.Wait(kProgramEndWait));
   EXPECT_EQ(ReadKey(kView32, kDevice0404)->at("FunctionLibrary"),
             Text("C:\\windows\\syswow64\\j2534VORN32.dll"))
       << "repaired at start-up";
+}
+
+TEST_F(MainDialog, WithItsSourceKeyUnopenableOkWritesOnlyWhatTheUserTyped) {
+  ASSERT_TRUE(RunToEnd("create /m"));
+  WriteKey(kView64, kDevice0404, {{"IPAddress", Text("10.1.2.3")}, {"PortNum", Number(7100)}});
+  ::WritePrivateProfileStringA("DeviceInformation1", "IPAddress", "10.1.2.3", WindowsFile("ZIVORN.ini").c_str());
+  ASSERT_TRUE(MakeUnopenable(kView32, kDevice0404));
+  const auto view64Before = ReadKey(kView64, kDevice0404);
+  const auto own0500Before = ReadKey(kView32, kDevice0500);
+  const auto view64_0500Before = ReadKey(kView64, kDevice0500);
+
+  Program program("");
+  HWND dialog = program.WaitForWindow(kCaption);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ControlText(dialog, kDeviceList), "") << "nothing could be read";
+  ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10.9.8.7"));
+  Click(dialog, kSave);
+  ASSERT_TRUE(program.Wait(kProgramEndWait));
+
+  KeyValues expected = *view64Before;
+  expected["IPAddress"] = Text("10.9.8.7");
+  EXPECT_EQ(ReadKey(kView64, kDevice0404), expected) << "port, logging and pins kept";
+  EXPECT_EQ(ReadKey(kView32, kDevice0500), own0500Before);
+  EXPECT_EQ(ReadKey(kView64, kDevice0500), view64_0500Before);
+  const std::string ini = WindowsFile("ZIVORN.ini");
+  EXPECT_EQ(IniValue(ini, "DeviceInformation1", "IPAddress"), "10.9.8.7");
+  EXPECT_EQ(IniValue(ini, "VendorInformation", "DebugLevel"), std::nullopt);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "tests/end_to_end/program_driver.h"
 
+#include <aclapi.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace vorn::e2e {
 
 std::string ProgramPath() {
-  // The build gives a Unix path; Wine reaches the Unix root as drive Z:.
-  std::string path = "Z:" VORN_PROGRAM_UNIX_PATH;
+  // The build gives a Unix path; Wine reaches the Unix root as drive Z:. The
+  // test command names the shipping 32-bit build here to run the same tests on it.
+  const char* chosen = std::getenv("VORN_PROGRAM_UNDER_TEST");
+  std::string path = "Z:" + std::string(chosen != nullptr && *chosen != '\0' ? chosen : VORN_PROGRAM_UNIX_PATH);
   std::replace(path.begin(), path.end(), '/', '\\');
   return path;
 }
@@ -29,6 +34,11 @@ Program::~Program() {
   }
   ::CloseHandle(info_.hThread);
   ::CloseHandle(info_.hProcess);
+}
+
+bool Program::RunsUnderWow64() const {
+  BOOL wow64 = FALSE;
+  return info_.hProcess && ::IsWow64Process(info_.hProcess, &wow64) && wow64;
 }
 
 std::optional<DWORD> Program::Wait(DWORD milliseconds) {
@@ -78,7 +88,7 @@ HWND Program::WaitForWindow(const char* caption, DWORD milliseconds) const {
 
 std::optional<DWORD> RunToEnd(const std::string& arguments) {
   Program program(arguments);
-  return program.Wait(20000);
+  return program.Wait(kProgramEndWait);
 }
 
 void Click(HWND dialog, int controlId) {
@@ -106,6 +116,22 @@ bool IsChecked(HWND dialog, int controlId) {
 
 bool IsEnabled(HWND dialog, int controlId) {
   return ::IsWindowEnabled(::GetDlgItem(dialog, controlId)) != FALSE;
+}
+
+void PrintTo(const Stored& value, std::ostream* out) {
+  if (value.type == REG_DWORD && value.data.size() == 4) {
+    *out << "REG_DWORD " << (value.data[0] | value.data[1] << 8 | value.data[2] << 16 | value.data[3] << 24);
+    return;
+  }
+  *out << "type " << value.type << " \"";
+  for (const std::uint8_t byte : value.data) {
+    if (byte >= 0x20 && byte < 0x7F) {
+      *out << static_cast<char>(byte);
+    } else {
+      *out << "\\x" << std::hex << static_cast<int>(byte) << std::dec;
+    }
+  }
+  *out << '"';
 }
 
 Stored Text(const std::string& text) {
@@ -188,6 +214,58 @@ void WriteKey(REGSAM view, const std::string& path, const KeyValues& values) {
 void DeleteTree(REGSAM view, const std::string& path) {
   for (const std::string& child : SubKeys(view, path)) DeleteTree(view, path + "\\" + child);
   ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), view, 0);
+}
+
+bool MakeUnopenable(REGSAM view, const std::string& path) {
+  Key key(view, path);
+  if (!key.get()) return false;
+  EXPLICIT_ACCESS_A deny{};
+  deny.grfAccessPermissions = KEY_ALL_ACCESS;
+  deny.grfAccessMode = DENY_ACCESS;
+  deny.grfInheritance = NO_INHERITANCE;
+  char everyone[] = "EVERYONE";
+  ::BuildTrusteeWithNameA(&deny.Trustee, everyone);
+  PACL acl = nullptr;
+  if (::SetEntriesInAclA(1, &deny, nullptr, &acl) != ERROR_SUCCESS) return false;
+  SECURITY_DESCRIPTOR descriptor;
+  const bool changed = ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+                       ::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+                       ::RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+  ::LocalFree(acl);
+  return changed;
+}
+
+namespace {
+
+constexpr const char* kDriverLibraries[] = {"j2534VORN32.dll", "j2534VORN050032.dll", "j2534VORN64.dll",
+                                            "j2534VORN050064.dll"};
+// The build's folders are named after the system directories they go to,
+// which this 64-bit test process sees as they are.
+constexpr const char* kSystemFolders[] = {"system32", "syswow64"};
+
+std::string BuiltLibrary(const char* folder, const char* name) {
+  std::string path = "Z:" VORN_DRIVER_LIBRARIES_UNIX_DIR "/" + std::string(folder) + "/" + name;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+}  // namespace
+
+bool InstallDriverLibraries() {
+  bool copied = true;
+  for (const char* folder : kSystemFolders) {
+    for (const char* name : kDriverLibraries) {
+      const std::string destination = WindowsFile(folder) + "\\" + name;
+      copied = ::CopyFileA(BuiltLibrary(folder, name).c_str(), destination.c_str(), FALSE) != FALSE && copied;
+    }
+  }
+  return copied;
+}
+
+void RemoveDriverLibraries() {
+  for (const char* folder : kSystemFolders) {
+    for (const char* name : kDriverLibraries) ::DeleteFileA((WindowsFile(folder) + "\\" + name).c_str());
+  }
 }
 
 std::string WindowsFile(const char* name) {

@@ -7,12 +7,19 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace vorn::e2e {
 
-// The program under test (its Wine path, from the build).
+// Upper bounds for a program to show its dialog and to end. Generous: the
+// shipping 32-bit build runs under an emulator here and takes seconds to start.
+inline constexpr DWORD kProgramWindowWait = 30000;
+inline constexpr DWORD kProgramEndWait = 60000;
+
+// The program under test (its Wine path): the build's own VORNConfig.exe, or
+// the one the environment variable VORN_PROGRAM_UNDER_TEST names by its Unix path.
 std::string ProgramPath();
 
 // A started VORNConfig.exe; the destructor waits for it, killing it when it
@@ -25,10 +32,12 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   DWORD Id() const { return info_.dwProcessId; }
+  // Whether it runs as a 32-bit program on 64-bit Windows.
+  bool RunsUnderWow64() const;
   // Waits for the process to end; its exit code, or no value when it is still running.
   std::optional<DWORD> Wait(DWORD milliseconds);
   // The main dialog, once the program shows it (looked up by class and caption).
-  HWND WaitForWindow(const char* caption, DWORD milliseconds = 10000) const;
+  HWND WaitForWindow(const char* caption, DWORD milliseconds = kProgramWindowWait) const;
 
  private:
   PROCESS_INFORMATION info_{};
@@ -51,6 +60,8 @@ struct Stored {
   std::vector<std::uint8_t> data;
   bool operator==(const Stored& o) const { return type == o.type && data == o.data; }
 };
+// For test failure messages: the type, then the text or number it holds.
+void PrintTo(const Stored& value, std::ostream* out);
 using KeyValues = std::map<std::string, Stored>;
 Stored Text(const std::string& text);
 Stored Number(std::uint32_t value);
@@ -61,6 +72,16 @@ std::vector<std::string> SubKeys(REGSAM view, const std::string& path);
 bool KeyExists(REGSAM view, const std::string& path);
 void WriteKey(REGSAM view, const std::string& path, const KeyValues& values);
 void DeleteTree(REGSAM view, const std::string& path);
+// Denies everyone every access to an existing key, as a broken installation
+// or a policy may; it can still be deleted. The deny lasts while the
+// wineserver runs. False when the key could not be changed.
+bool MakeUnopenable(REGSAM view, const std::string& path);
+
+// The stand-in driver libraries (each of the four names built for 64-bit
+// Windows with product version "<api>.64", for 32-bit with "<api>.32", e.g.
+// "4.4.64") copied into System32 and SysWOW64; and their removal.
+bool InstallDriverLibraries();
+void RemoveDriverLibraries();
 
 // C:\windows\ZIVORN.ini and the driver settings files.
 std::string WindowsFile(const char* name);

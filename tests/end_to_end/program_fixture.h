@@ -26,6 +26,7 @@ inline void CleanMachine() {
   for (const char* file : {"ZIVORN.ini", "j2534VORN32.INI", "j2534VORN64.INI"}) {
     ::DeleteFileA(WindowsFile(file).c_str());
   }
+  RemoveDriverLibraries();
 }
 
 class ProgramTest : public ::testing::Test {

@@ -16,7 +16,7 @@ BOOL CConfigApp::InitInstance() {
   if (mode != Mode::Delete) {
     // "create" removes first; the dialog's start-up then builds every
     // registration afresh. Its end code carries nothing.
-    CConfigDlg dialog;
+    CConfigDlg dialog(IsQuietCommandLine(CommandLine()));
     m_pMainWnd = &dialog;
     dialog.DoModal();
     m_pMainWnd = nullptr;

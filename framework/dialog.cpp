@@ -49,7 +49,9 @@ void CDialog::BindControl(int controlId, CWnd& control) {
 }
 
 BOOL CDialog::OnInitDialog() {
-  UpdateData(false);
+  // Showing values validates nothing: there is no result to look at.
+  CDataExchange dx(*this, false);
+  DoDataExchange(&dx);
   return TRUE;
 }
 

@@ -27,7 +27,7 @@ class CDialog : public CWnd {
   void EndDialog(int result);
 
   // Runs DoDataExchange; false when an exchange failed (the user was told).
-  bool UpdateData(bool saveAndValidate = true);
+  [[nodiscard]] bool UpdateData(bool saveAndValidate = true);
 
   // Attaches `control` to the window's control `controlId` unless it is
   // attached already; the dialog detaches it when its window is gone.

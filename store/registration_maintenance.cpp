@@ -33,7 +33,7 @@ constexpr IdentityCheck kRemovalOrder[] = {kVendorCheck, kNameCheck};
 
 // Whole texts, byte for byte, case-sensitive; an unreadable value does not match.
 template <std::size_t N>
-bool IsOwnDeviceKey(const RegKey& key, const IdentityCheck (&order)[N]) {
+bool MatchesIdentity(const RegKey& key, const IdentityCheck (&order)[N]) {
   for (const IdentityCheck& check : order) {
     const std::optional<std::string> text = key.ReadText(check.valueName);
     if (!text || *text != check.text) return false;
@@ -44,7 +44,13 @@ bool IsOwnDeviceKey(const RegKey& key, const IdentityCheck (&order)[N]) {
 // How often the removal looks for the deleted key again before it deletes the parent.
 constexpr int kReopenAttempts = 100;
 
+// A fresh registration and the repair write what they can: a value that
+// cannot be written leaves the rest to be written all the same.
+constexpr char kWritesPassOver[] = "each write is tried; one that fails leaves the others to do";
+
 }  // namespace
+
+bool IsOwnDeviceKey(const RegKey& key) { return MatchesIdentity(key, kFinderOrder); }
 
 std::string ReadPresentPath(ProfileFiles& profiles, SystemInfo& system, const char* driverSettingsFile) {
   return profiles.ReadString(settings::kSectionDefaultDirectory, settings::kKeyPresentPath,
@@ -78,7 +84,7 @@ std::string ChannelValueName(const char* format, int channel) {
 void WriteChannelValues(const RegKey& key) {
   for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
     for (const char* format : layout::kChannelFormats) {
-      key.SetNumber(ChannelValueName(format, channel), layout::kChannelValue);
+      IgnoreResult(key.SetNumber(ChannelValueName(format, channel), layout::kChannelValue), kWritesPassOver);
     }
   }
 }
@@ -90,85 +96,91 @@ std::string ProductVersionText(FileVersions& versions, const std::string& librar
   return text;
 }
 
-void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant, const RegKey& key,
-                            int& freshRegistration) {
+void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant, const RegKey& key) {
+  const auto text = [&](const char* name, const std::string& value) {
+    IgnoreResult(key.SetText(name, value), kWritesPassOver);
+  };
+  const auto number = [&](const char* name, std::uint32_t value) {
+    IgnoreResult(key.SetNumber(name, value), kWritesPassOver);
+  };
   const bool api0404 = variant.api == ApiVersion::V0404;
   const std::string library = DriverLibraryPath(env.system, variant);
 
-  key.SetText(layout::kValueFunctionLibrary, library);
+  text(layout::kValueFunctionLibrary, library);
   if (api0404) {
-    key.SetText(layout::kValueIPAddress, layout::kDefaultIPAddress);
+    text(layout::kValueIPAddress, layout::kDefaultIPAddress);
     // Only the program's own view seeds the RP1210 settings file.
     if (variant.view == RegView::Own32) {
-      env.profiles.WriteString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
-                               layout::kDefaultIPAddress, settings::kRp1210File);
+      IgnoreResult(env.profiles.WriteString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
+                                            layout::kDefaultIPAddress, settings::kRp1210File),
+                   "the registration stands without the RP1210 file; OK writes it again");
     }
   }
-  key.SetText(layout::kValueVendor, layout::kVendorText);
-  key.SetText(layout::kValueName, layout::kNameText);
+  text(layout::kValueVendor, layout::kVendorText);
+  text(layout::kValueName, layout::kNameText);
   if (api0404) {
-    key.SetNumber(layout::kValuePortNum, layout::kDefaultPortNum);
-    for (const layout::ProtocolCount& protocol : layout::kProtocolCounts) {
-      key.SetNumber(protocol.name, protocol.channels);
-    }
+    number(layout::kValuePortNum, layout::kDefaultPortNum);
+    for (const layout::ProtocolCount& protocol : layout::kProtocolCounts) number(protocol.name, protocol.channels);
     WriteChannelValues(key);
-    key.SetNumber(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
+    number(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
   }
-  key.SetText(layout::kValueApiVersion, variant.apiVersionText);
-  key.SetText(layout::kValueProductVersion, ProductVersionText(env.versions, library, variant));
-  key.SetNumber(layout::kValueLogging, layout::kDefaultLogging);
+  text(layout::kValueApiVersion, variant.apiVersionText);
+  text(layout::kValueProductVersion, ProductVersionText(env.versions, library, variant));
+  number(layout::kValueLogging, layout::kDefaultLogging);
 
   const std::string presentPath = ReadPresentPath(env.profiles, env.system, variant.driverSettingsFile);
-  key.SetText(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
-  key.SetText(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPath));
-  for (const NumberDefault& pin : kPinDefaults) key.SetNumber(pin.name, pin.value);
-  freshRegistration = 1;
+  text(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
+  text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPath));
+  for (const NumberDefault& pin : kPinDefaults) number(pin.name, pin.value);
 }
 
-RegKey& FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
-                                 RegistrationKeys& keys, int& freshRegistration) {
+ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
+                                              RegistrationKeys& keys) {
   RegKey& slot = keys.*variant.slot;
-  RegKey parent;
-  if (OpenLocalMachineKey(env.registry, variant.parentPath, variant.view, &parent) != kRegSuccess) {
+  const RegExpected<RegKey> parent = OpenLocalMachineKey(env.registry, variant.parentPath, variant.view);
+  if (!parent.ok()) {
     // The create makes the missing parent as well.
-    CreateLocalMachineKey(env.registry, variant.devicePath, variant.view, &slot);
+    slot = CreateLocalMachineKey(env.registry, variant.devicePath, variant.view).value;
   } else {
-    std::string name;
     for (std::uint32_t index = 0;; ++index) {
-      if (parent.SubKeyName(index, &name) != kRegSuccess) {
-        parent.CreateSubKey(layout::kDeviceKeyName, variant.view, &slot);
+      const RegExpected<std::string> name = parent.value.SubKeyName(index);
+      if (!name.ok()) {
+        slot = parent.value.CreateSubKey(layout::kDeviceKeyName, variant.view).value;
         break;
       }
+      slot = parent.value.OpenSubKey(name.value, variant.view).value;
       // A key that cannot be opened ends the search with nothing created.
-      if (parent.OpenSubKey(name, variant.view, &slot) != kRegSuccess) return slot;
-      if (IsOwnDeviceKey(slot, kFinderOrder)) return slot;
+      if (!slot.IsOpen()) return {slot, false};
+      if (IsOwnDeviceKey(slot)) return {slot, false};
     }
   }
   // A failed create leaves the slot empty; the writes then fail quietly.
-  WriteFreshRegistration(env, variant, slot, freshRegistration);
-  return slot;
+  WriteFreshRegistration(env, variant, slot);
+  return {slot, true};
 }
 
 void RemoveRegistration(Registry& registry, const RegistrationVariant& variant) {
-  RegKey parent;
-  if (OpenLocalMachineKey(registry, variant.parentPath, variant.view, &parent) != kRegSuccess) return;
+  RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view);
+  if (!parent.ok()) return;
   std::string name;
   for (std::uint32_t index = 0;; ++index) {
-    if (parent.SubKeyName(index, &name) != kRegSuccess) return;
-    RegKey candidate;
-    if (parent.OpenSubKey(name, variant.view, &candidate) != kRegSuccess) return;
-    if (IsOwnDeviceKey(candidate, kRemovalOrder)) break;
+    RegExpected<std::string> next = parent.value.SubKeyName(index);
+    if (!next.ok()) return;
+    name = std::move(next.value);
+    const RegExpected<RegKey> candidate = parent.value.OpenSubKey(name, variant.view);
+    if (!candidate.ok()) return;
+    if (MatchesIdentity(candidate.value, kRemovalOrder)) break;
   }
-  parent.DeleteSubKey(name);
+  // Whether it went is told by looking for it again, below.
+  IgnoreResult(parent.value.DeleteSubKey(name), "a key with sub-keys stays; the look below sees it");
   // The key is gone only when it had no sub-keys of its own; while it can still
   // be opened the parent stays.
   for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-    RegKey again;
-    if (parent.OpenSubKey(name, variant.view, &again) == kRegSuccess) return;
+    if (parent.value.OpenSubKey(name, variant.view).ok()) return;
   }
-  parent.Close();
+  IgnoreResult(parent.value.Close(), "the parent is deleted next; a failed close changes nothing");
   // Deleted only when empty: other vendors' keys keep it.
-  registry.DeleteKeyByPath(variant.parentPath, variant.view);
+  IgnoreResult(registry.DeleteKeyByPath(variant.parentPath, variant.view), "other vendors' keys keep the parent");
 }
 
 void RemoveAllRegistrations(Registry& registry, SystemInfo& system) {

@@ -7,20 +7,30 @@
 
 namespace vorn {
 
+// One registration as FindOrCreateRegistration leaves it: its key (the
+// variant's slot of the keys, which holds no key after a failure) and whether
+// it was written afresh.
+struct [[nodiscard]] ObtainedRegistration {
+  RegKey& key;
+  bool created;
+};
+
 // Looks for the system's own device key below the variant's parent key (by its
 // "Name" and "Vendor" values) and opens it into the variant's slot of `keys`;
 // when there is none, creates "Zandor Instruments - VORN" (and the parent when
-// missing) and fills it with WriteFreshRegistration, which sets
-// `freshRegistration` to 1. A sub-key that cannot be opened ends the search:
-// nothing is created and the slot holds no key. Returns the slot.
-RegKey& FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
-                                 RegistrationKeys& keys, int& freshRegistration);
+// missing) and fills it with WriteFreshRegistration. A sub-key that cannot be
+// opened ends the search: nothing is created and the slot holds no key.
+ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
+                                              RegistrationKeys& keys);
 
-// Writes the full set of values of a fresh registration into `key` (write
-// results are ignored), seeds ZIVORN.ini for API 04.04 in the program's own
-// view, and sets `freshRegistration` to 1.
-void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
-                            const RegKey& key, int& freshRegistration);
+// Writes the full set of values of a fresh registration into `key` (a write
+// that fails is passed over) and seeds ZIVORN.ini for API 04.04 in the
+// program's own view.
+void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant, const RegKey& key);
+
+// Whether an open key is the system's own device key: its "Name" and then its
+// "Vendor" hold the identity texts, byte for byte.
+bool IsOwnDeviceKey(const RegKey& key);
 
 // Deletes the first recognised device key below the variant's parent, then the
 // parent when it has become empty. Failures end the call quietly.
@@ -46,7 +56,8 @@ std::string DriverLibraryPath(SystemInfo& system, const RegistrationVariant& var
 // composed uncut whatever its length.
 std::string ConfigApplicationPath(const std::string& presentPath);
 std::string LoggingDirectoryPath(const std::string& presentPath);
-// The sixteen channel values, channel by channel, each 1. Results are ignored.
+// The sixteen channel values, channel by channel, each 1. A write that fails
+// is passed over.
 void WriteChannelValues(const RegKey& key);
 // A channel value name: one of layout::kChannelFormats with its channel number.
 std::string ChannelValueName(const char* format, int channel);

@@ -1,7 +1,7 @@
 #pragma once
 // The registry operations the system relies on, behind one small interface.
-// Bindings: store/registry_win32.* (advapi32, A forms) and
-// store/memory_registry.* (an in-memory registry for tests).
+// Bindings: store/registry_win32.* (advapi32, A forms) and, for tests, the
+// in-memory registry in tests/support.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,21 +10,54 @@
 #include <string_view>
 #include <vector>
 
+#include "store/ignore_result.h"
+
 namespace vorn {
 
-// Windows status codes (winerror.h values): 0 is success, anything else failure.
-using RegStatus = long;
-inline constexpr RegStatus kRegSuccess = 0;
-inline constexpr RegStatus kRegFileNotFound = 2;
-inline constexpr RegStatus kRegAccessDenied = 5;
-inline constexpr RegStatus kRegInvalidHandle = 6;
-inline constexpr RegStatus kRegMoreData = 234;
-inline constexpr RegStatus kRegNoMoreItems = 259;
-inline constexpr RegStatus kRegKeyDeleted = 1018;
+// The outcome of a registry call. It keeps the Windows status code (a
+// winerror.h value, 0 for success) for the places that record it.
+class [[nodiscard]] RegResult {
+ public:
+  constexpr RegResult() = default;
+  constexpr explicit RegResult(long code) : code_(code) {}
+
+  constexpr bool ok() const { return code_ == 0; }
+  constexpr long code() const { return code_; }
+
+  friend constexpr bool operator==(RegResult a, RegResult b) { return a.code_ == b.code_; }
+  friend constexpr bool operator!=(RegResult a, RegResult b) { return a.code_ != b.code_; }
+
+ private:
+  long code_ = 0;
+};
+
+inline constexpr RegResult kRegSuccess{0};
+inline constexpr RegResult kRegFileNotFound{2};
+inline constexpr RegResult kRegAccessDenied{5};
+inline constexpr RegResult kRegInvalidHandle{6};
+inline constexpr RegResult kRegMoreData{234};
+inline constexpr RegResult kRegNoMoreItems{259};
+inline constexpr RegResult kRegKeyDeleted{1018};
+
+// What a call produced together with its outcome; `value` is meaningful only
+// when the call succeeded.
+template <class T>
+struct [[nodiscard]] RegExpected {
+  T value{};
+  RegResult result;
+
+  bool ok() const { return result.ok(); }
+};
 
 // Value types as the registry stores them.
 inline constexpr std::uint32_t kRegSz = 1;
 inline constexpr std::uint32_t kRegDword = 4;
+
+// A value as stored: its type and its data bytes.
+struct RegValue {
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> data;
+};
 
 // The program is a 32-bit program: its own view is the 32-bit view. The 64-bit
 // view exists only on 64-bit Windows.
@@ -40,24 +73,28 @@ class Registry {
 
   // HKEY_LOCAL_MACHINE.
   virtual RawKey LocalMachine() const = 0;
-  // Opens parent\path with full access in `view`. On failure *key is kNoKey.
-  virtual RegStatus OpenKey(RawKey parent, std::string_view path, RegView view, RawKey* key) = 0;
+  // Opens parent\path with full access in `view`.
+  virtual RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view) = 0;
   // Creates every missing key along parent\path, or opens the existing key.
-  virtual RegStatus CreateKey(RawKey parent, std::string_view path, RegView view, RawKey* key) = 0;
+  virtual RegExpected<RawKey> CreateKey(RawKey parent, std::string_view path, RegView view) = 0;
   // Name of sub-key number `index` (from 0); kRegNoMoreItems past the last.
-  virtual RegStatus EnumKey(RawKey key, std::uint32_t index, std::string* name) = 0;
-  // The value's data, whatever its type; kRegMoreData when it exceeds `capacity`
-  // bytes (then *data is left empty).
-  virtual RegStatus QueryValue(RawKey key, std::string_view name, std::size_t capacity,
-                               std::vector<std::uint8_t>* data) = 0;
-  virtual RegStatus SetValue(RawKey key, std::string_view name, std::uint32_t type,
-                             const std::uint8_t* data, std::size_t size) = 0;
+  virtual RegExpected<std::string> EnumKey(RawKey key, std::uint32_t index) = 0;
+  // The value's type and data; kRegMoreData when the data exceeds `capacity`
+  // bytes (then no data is returned).
+  virtual RegExpected<RegValue> QueryValue(RawKey key, std::string_view name, std::size_t capacity) = 0;
+  virtual RegResult SetValue(RawKey key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
+                             std::size_t size) = 0;
   // Deletes sub-key `name` of an open key, in that key's view, when it has no sub-keys.
-  virtual RegStatus DeleteSubKey(RawKey parent, std::string_view name) = 0;
+  virtual RegResult DeleteSubKey(RawKey parent, std::string_view name) = 0;
   // Deletes HKEY_LOCAL_MACHINE\path in `view` when it has no sub-keys.
-  virtual RegStatus DeleteKeyByPath(std::string_view path, RegView view) = 0;
-  virtual RegStatus CloseKey(RawKey key) = 0;
+  virtual RegResult DeleteKeyByPath(std::string_view path, RegView view) = 0;
+  virtual RegResult CloseKey(RawKey key) = 0;
 };
+
+// Reader limits: a text value allows 5000 bytes (4999 characters and the zero),
+// a number read allows 20000 bytes of data.
+inline constexpr std::size_t kRegTextCapacity = 5000;
+inline constexpr std::size_t kRegNumberCapacity = 20000;
 
 // Owns one open key: closes it when destroyed unless it was closed before.
 class RegKey {
@@ -68,35 +105,35 @@ class RegKey {
   RegKey& operator=(RegKey&& other) noexcept;
   RegKey(const RegKey&) = delete;
   RegKey& operator=(const RegKey&) = delete;
-  ~RegKey() { Close(); }
+  ~RegKey();
 
   bool IsOpen() const { return key_ != kNoKey; }
   RawKey Raw() const { return key_; }
 
   // Closes the key; closing no key fails as RegCloseKey(NULL) does.
-  RegStatus Close();
+  RegResult Close();
 
   // Writers: REG_SZ with its terminating zero, REG_DWORD as 4 bytes, least
   // significant first. On no key they fail with kRegInvalidHandle.
-  RegStatus SetText(std::string_view name, std::string_view text) const;
-  RegStatus SetNumber(std::string_view name, std::uint32_t value) const;
+  RegResult SetText(std::string_view name, std::string_view text) const;
+  RegResult SetNumber(std::string_view name, std::uint32_t value) const;
 
-  // A text value: its bytes up to the first zero, or all of them when it was
-  // stored without one. No value when it cannot be read (missing, or larger
-  // than kRegTextCapacity). The stored type is not checked.
-  std::optional<std::string> ReadText(std::string_view name, RegStatus* status = nullptr) const;
-  // A number value: the first four data bytes, least significant first. No value
-  // when it cannot be read or holds fewer than four bytes. The type is not checked.
-  std::optional<std::uint32_t> ReadNumber(std::string_view name, RegStatus* status = nullptr) const;
+  // The value as stored, when it fits in `capacity` bytes.
+  RegExpected<RegValue> ReadValue(std::string_view name, std::size_t capacity) const;
+  // The value read as text (TextOf) within kRegTextCapacity, or as a number
+  // (NumberOf) within kRegNumberCapacity; no value when it cannot be read so.
+  // The stored type is not checked.
+  std::optional<std::string> ReadText(std::string_view name) const;
+  std::optional<std::uint32_t> ReadNumber(std::string_view name) const;
 
   // Name of sub-key number `index`; kRegNoMoreItems past the last.
-  RegStatus SubKeyName(std::uint32_t index, std::string* name) const;
-  // Opens sub-key `name` of this key in `view` into *out; *out holds no key on failure.
-  RegStatus OpenSubKey(std::string_view name, RegView view, RegKey* out) const;
-  // Creates (or opens) sub-key path `name` of this key in `view` into *out.
-  RegStatus CreateSubKey(std::string_view name, RegView view, RegKey* out) const;
+  RegExpected<std::string> SubKeyName(std::uint32_t index) const;
+  // Opens sub-key `name` of this key in `view`.
+  RegExpected<RegKey> OpenSubKey(std::string_view name, RegView view) const;
+  // Creates (or opens) sub-key path `name` of this key in `view`.
+  RegExpected<RegKey> CreateSubKey(std::string_view name, RegView view) const;
   // Deletes sub-key `name` (it must have no sub-keys of its own).
-  RegStatus DeleteSubKey(std::string_view name) const;
+  RegResult DeleteSubKey(std::string_view name) const;
 
  private:
   Registry* registry_ = nullptr;
@@ -108,13 +145,15 @@ class RegKey {
 std::vector<std::uint8_t> EncodeRegText(std::string_view text);
 std::vector<std::uint8_t> EncodeRegNumber(std::uint32_t value);
 
-// Opens or creates HKEY_LOCAL_MACHINE\path into an owning RegKey (no key on failure).
-RegStatus OpenLocalMachineKey(Registry& registry, std::string_view path, RegView view, RegKey* out);
-RegStatus CreateLocalMachineKey(Registry& registry, std::string_view path, RegView view, RegKey* out);
+// Reading stored data back. Text: the bytes up to the first zero, or all of
+// them when it was stored without one (some installers do; Windows then
+// returns just the bytes stored). Number: the first four bytes, least
+// significant first; none when there are fewer.
+std::string TextOf(const std::vector<std::uint8_t>& data);
+std::optional<std::uint32_t> NumberOf(const std::vector<std::uint8_t>& data);
 
-// Reader limits: a text value allows 5000 bytes (4999 characters and the zero),
-// a number read allows 20000 bytes of data.
-inline constexpr std::size_t kRegTextCapacity = 5000;
-inline constexpr std::size_t kRegNumberCapacity = 20000;
+// Opens or creates HKEY_LOCAL_MACHINE\path.
+RegExpected<RegKey> OpenLocalMachineKey(Registry& registry, std::string_view path, RegView view);
+RegExpected<RegKey> CreateLocalMachineKey(Registry& registry, std::string_view path, RegView view);
 
 }  // namespace vorn

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace vorn {
 
@@ -29,15 +30,14 @@ constexpr DWORD kNameBufferSize = 5000;
 
 RawKey Win32Registry::LocalMachine() const { return FromHkey(HKEY_LOCAL_MACHINE); }
 
-RegStatus Win32Registry::OpenKey(RawKey parent, std::string_view path, RegView view, RawKey* key) {
+RegExpected<RawKey> Win32Registry::OpenKey(RawKey parent, std::string_view path, RegView view) {
   HKEY opened = nullptr;
   const LONG status =
       RegOpenKeyExA(ToHkey(parent), std::string(path).c_str(), 0, KEY_ALL_ACCESS | ViewFlag(view), &opened);
-  *key = status == ERROR_SUCCESS ? FromHkey(opened) : kNoKey;
-  return status;
+  return {status == ERROR_SUCCESS ? FromHkey(opened) : kNoKey, RegResult(status)};
 }
 
-RegStatus Win32Registry::CreateKey(RawKey parent, std::string_view path, RegView view, RawKey* key) {
+RegExpected<RawKey> Win32Registry::CreateKey(RawKey parent, std::string_view path, RegView view) {
   HKEY created = nullptr;
   const std::string text(path);
   LONG status;
@@ -47,47 +47,45 @@ RegStatus Win32Registry::CreateKey(RawKey parent, std::string_view path, RegView
     status = RegCreateKeyExA(ToHkey(parent), text.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                              KEY_ALL_ACCESS | ViewFlag(view), nullptr, &created, nullptr);
   }
-  *key = status == ERROR_SUCCESS ? FromHkey(created) : kNoKey;
-  return status;
+  return {status == ERROR_SUCCESS ? FromHkey(created) : kNoKey, RegResult(status)};
 }
 
-RegStatus Win32Registry::EnumKey(RawKey key, std::uint32_t index, std::string* name) {
+RegExpected<std::string> Win32Registry::EnumKey(RawKey key, std::uint32_t index) {
   char buffer[kNameBufferSize];
   const LONG status = RegEnumKeyA(ToHkey(key), index, buffer, kNameBufferSize);
-  if (status == ERROR_SUCCESS) name->assign(buffer, strnlen(buffer, kNameBufferSize));
-  return status;
+  if (status != ERROR_SUCCESS) return {std::string(), RegResult(status)};
+  return {std::string(buffer, strnlen(buffer, kNameBufferSize)), RegResult(status)};
 }
 
-RegStatus Win32Registry::QueryValue(RawKey key, std::string_view name, std::size_t capacity,
-                                    std::vector<std::uint8_t>* data) {
-  data->assign(capacity, 0);
+RegExpected<RegValue> Win32Registry::QueryValue(RawKey key, std::string_view name, std::size_t capacity) {
+  RegValue value;
+  value.data.assign(capacity, 0);
+  DWORD type = 0;
   DWORD size = static_cast<DWORD>(capacity);
-  const LONG status = RegQueryValueExA(ToHkey(key), std::string(name).c_str(), nullptr, nullptr,
-                                       capacity != 0 ? data->data() : nullptr, &size);
+  const LONG status = RegQueryValueExA(ToHkey(key), std::string(name).c_str(), nullptr, &type,
+                                       capacity != 0 ? value.data.data() : nullptr, &size);
+  if (status != ERROR_SUCCESS) return {RegValue(), RegResult(status)};
   // Only what the registry returned counts; the rest of the buffer is not data.
-  if (status == ERROR_SUCCESS) {
-    data->resize(size < capacity ? size : capacity);
-  } else {
-    data->clear();
-  }
-  return status;
+  value.data.resize(size < capacity ? size : capacity);
+  value.type = type;
+  return {std::move(value), RegResult(status)};
 }
 
-RegStatus Win32Registry::SetValue(RawKey key, std::string_view name, std::uint32_t type,
-                                  const std::uint8_t* data, std::size_t size) {
-  return RegSetValueExA(ToHkey(key), std::string(name).c_str(), 0, type, data, static_cast<DWORD>(size));
+RegResult Win32Registry::SetValue(RawKey key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
+                                  std::size_t size) {
+  return RegResult(RegSetValueExA(ToHkey(key), std::string(name).c_str(), 0, type, data, static_cast<DWORD>(size)));
 }
 
-RegStatus Win32Registry::DeleteSubKey(RawKey parent, std::string_view name) {
-  return RegDeleteKeyA(ToHkey(parent), std::string(name).c_str());
+RegResult Win32Registry::DeleteSubKey(RawKey parent, std::string_view name) {
+  return RegResult(RegDeleteKeyA(ToHkey(parent), std::string(name).c_str()));
 }
 
-RegStatus Win32Registry::DeleteKeyByPath(std::string_view path, RegView view) {
+RegResult Win32Registry::DeleteKeyByPath(std::string_view path, RegView view) {
   const std::string text(path);
-  if (ViewFlag(view) == 0) return RegDeleteKeyA(HKEY_LOCAL_MACHINE, text.c_str());
-  return RegDeleteKeyExA(HKEY_LOCAL_MACHINE, text.c_str(), ViewFlag(view), 0);
+  if (ViewFlag(view) == 0) return RegResult(RegDeleteKeyA(HKEY_LOCAL_MACHINE, text.c_str()));
+  return RegResult(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, text.c_str(), ViewFlag(view), 0));
 }
 
-RegStatus Win32Registry::CloseKey(RawKey key) { return RegCloseKey(ToHkey(key)); }
+RegResult Win32Registry::CloseKey(RawKey key) { return RegResult(RegCloseKey(ToHkey(key))); }
 
 }  // namespace vorn

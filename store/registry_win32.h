@@ -12,16 +12,15 @@ namespace vorn {
 class Win32Registry final : public Registry {
  public:
   RawKey LocalMachine() const override;
-  RegStatus OpenKey(RawKey parent, std::string_view path, RegView view, RawKey* key) override;
-  RegStatus CreateKey(RawKey parent, std::string_view path, RegView view, RawKey* key) override;
-  RegStatus EnumKey(RawKey key, std::uint32_t index, std::string* name) override;
-  RegStatus QueryValue(RawKey key, std::string_view name, std::size_t capacity,
-                       std::vector<std::uint8_t>* data) override;
-  RegStatus SetValue(RawKey key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
+  RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view) override;
+  RegExpected<RawKey> CreateKey(RawKey parent, std::string_view path, RegView view) override;
+  RegExpected<std::string> EnumKey(RawKey key, std::uint32_t index) override;
+  RegExpected<RegValue> QueryValue(RawKey key, std::string_view name, std::size_t capacity) override;
+  RegResult SetValue(RawKey key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
                      std::size_t size) override;
-  RegStatus DeleteSubKey(RawKey parent, std::string_view name) override;
-  RegStatus DeleteKeyByPath(std::string_view path, RegView view) override;
-  RegStatus CloseKey(RawKey key) override;
+  RegResult DeleteSubKey(RawKey parent, std::string_view name) override;
+  RegResult DeleteKeyByPath(std::string_view path, RegView view) override;
+  RegResult CloseKey(RawKey key) override;
 };
 
 }  // namespace vorn

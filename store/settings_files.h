@@ -3,7 +3,7 @@
 // profile (INI) format: the driver settings files j2534VORN32.INI and
 // j2534VORN64.INI (read only, for the installation directory) and the RP1210
 // settings file ZIVORN.ini (written only). Bindings: settings_files_win32.*
-// (kernel32 profile functions) and memory_settings_files.* (tests).
+// (kernel32 profile functions) and, for tests, the in-memory files in tests/support.
 
 #include <cstddef>
 #include <string>
@@ -40,8 +40,8 @@ class ProfileFiles {
                                  std::string_view path, std::size_t capacity) = 0;
   // Creates the file, section and key as needed and replaces the key's text;
   // the rest of the file stays. A bare file name means the Windows directory.
-  // The result is not used by the system.
-  virtual bool WriteString(std::string_view section, std::string_view key, std::string_view text,
+  // False when the file could not be written.
+  [[nodiscard]] virtual bool WriteString(std::string_view section, std::string_view key, std::string_view text,
                            std::string_view file) = 0;
 };
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/command_line.h"
 #include "discovery/detect_worker.h"
 #include "framework/paint_dc.h"
 #include "resources/resource.h"
+#include "store/ignore_result.h"
 #include "store/windows_environment.h"
 #include "ui/about_dlg.h"
 
@@ -32,13 +32,14 @@ BEGIN_MESSAGE_MAP(CConfigDlg, CDialog)
   ON_MESSAGE(kBlinkControlMessage, &CConfigDlg::OnBlinkControl)
 END_MESSAGE_MAP()
 
-CConfigDlg::CConfigDlg(CWnd* parent) : CConfigDlg(WindowsRegistrationEnvironment(), parent) {}
+CConfigDlg::CConfigDlg(bool quiet, CWnd* parent) : CConfigDlg(WindowsRegistrationEnvironment(), quiet, parent) {}
 
-CConfigDlg::CConfigDlg(RegistrationEnvironment& env, CWnd* parent)
+CConfigDlg::CConfigDlg(RegistrationEnvironment& env, bool quiet, CWnd* parent)
     : CDialog(IDD_VORNCONFIG_DIALOG, parent),
       Session(env),
       // A shared icon from the program's resources: the system owns it.
-      Icon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {}
+      Icon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))),
+      Quiet(quiet) {}
 
 void CConfigDlg::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
@@ -78,7 +79,7 @@ BOOL CConfigDlg::OnInitDialog() {
   ShowRegistration();
 
   // Quiet mode: the installer's " /m" ends the dialog once every write is done.
-  if (IsQuietCommandLine(::GetCommandLineA())) {
+  if (Quiet) {
     EndDialog(0);
     return FALSE;
   }
@@ -100,7 +101,7 @@ void CConfigDlg::ShowRegistration() {
   DeviceList.ResetContent();
   DeviceList.InsertString(0, Settings.IPAddress);
   DeviceList.SetCurSel(0);
-  UpdateData(false);
+  IgnoreResult(UpdateData(false), "showing values validates nothing");
 }
 
 void CConfigDlg::RepairRegistration() {
@@ -113,7 +114,8 @@ bool CConfigDlg::LoggingSwitchTicked() const {
 }
 
 void CConfigDlg::OnSave() {
-  UpdateData(true);
+  // A number field the user cannot edit never fails; the save goes on as it always has.
+  IgnoreResult(UpdateData(true), "the dialog's number fields are read-only");
   Session.SaveSettings(Settings, LoggingSwitchTicked(), DeviceList.GetWindowText());
   EndDialog(0);
 }

@@ -18,8 +18,10 @@ namespace vorn {
 
 class CConfigDlg : public CDialog {
  public:
-  explicit CConfigDlg(CWnd* parent = nullptr);
-  CConfigDlg(RegistrationEnvironment& env, CWnd* parent);
+  // Quiet: the installer's " /m" was given; the dialog does its start-up work
+  // and ends by itself.
+  explicit CConfigDlg(bool quiet, CWnd* parent = nullptr);
+  CConfigDlg(RegistrationEnvironment& env, bool quiet, CWnd* parent);
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -54,6 +56,7 @@ class CConfigDlg : public CDialog {
   HICON Icon;
   CComboBox DeviceList;
   CStatic ActivityIndicator;
+  const bool Quiet;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -62,18 +62,24 @@ std::string ProtocolsSupportedText() {
 
 void RegistrationSession::ObtainRegistrations() {
   ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
-    FindOrCreateRegistration(env_, variant, keys_, freshRegistration_);
+    if (FindOrCreateRegistration(env_, variant, keys_).created) freshRegistration_ = true;
   });
 }
 
 std::string RegistrationSession::ReadText(const char* name, std::uint32_t field) {
-  std::optional<std::string> text = keys_.Key0404.ReadText(name, &lastRegistryStatus_);
-  if (!text) unread_ |= field;
-  return text.value_or(std::string());
+  const RegExpected<RegValue> read = keys_.Key0404.ReadValue(name, kRegTextCapacity);
+  lastRegistryStatus_ = read.result;
+  if (!read.ok()) {
+    unread_ |= field;
+    return std::string();
+  }
+  return TextOf(read.value.data);
 }
 
 std::uint32_t RegistrationSession::ReadNumber(const char* name, std::uint32_t field) {
-  const std::optional<std::uint32_t> number = keys_.Key0404.ReadNumber(name, &lastRegistryStatus_);
+  const RegExpected<RegValue> read = keys_.Key0404.ReadValue(name, kRegNumberCapacity);
+  lastRegistryStatus_ = read.result;
+  const std::optional<std::uint32_t> number = read.ok() ? NumberOf(read.value.data) : std::nullopt;
   if (!number) unread_ |= field;
   return number.value_or(0);
 }
@@ -95,35 +101,42 @@ void RegistrationSession::LoadRegistration(DeviceSettings& settings) {
 }
 
 void RegistrationSession::RepairRegistration(DeviceSettings& settings) {
-  // The repair ignores its write results; they do not reach LastRegistryStatus.
+  // Each repair write is tried; one that fails leaves the rest to do, and
+  // none of them reaches LastRegistryStatus.
+  constexpr char kRepairPassesOver[] = "the repair writes what it can";
   const RegKey& key = keys_.Key0404;
+  const auto text = [&](const RegKey& target, const char* name, const std::string& value) {
+    IgnoreResult(target.SetText(name, value), kRepairPassesOver);
+  };
+  const auto number = [&](const char* name, std::uint32_t value) {
+    IgnoreResult(key.SetNumber(name, value), kRepairPassesOver);
+  };
   const std::string presentPath =
       ReadPresentPath(env_.profiles, env_.system, kRegistration0404View32.driverSettingsFile);
-  key.SetText(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
-  key.SetText(layout::kValueVendor, layout::kVendorText);
+  text(key, layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
+  text(key, layout::kValueVendor, layout::kVendorText);
 
   const std::string library0404 = DriverLibraryPath(env_.system, kRegistration0404View32);
   const std::string library0500 = DriverLibraryPath(env_.system, kRegistration0500View32);
-  key.SetText(layout::kValueFunctionLibrary, library0404);
-  key.SetText(layout::kValueName, layout::kNameText);
+  text(key, layout::kValueFunctionLibrary, library0404);
+  text(key, layout::kValueName, layout::kNameText);
   WriteChannelValues(key);
   settings.ProtocolsSupported = ProtocolsSupportedText();
-  key.SetNumber(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
-  key.SetText(layout::kValueApiVersion, kRegistration0404View32.apiVersionText);
+  number(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
+  text(key, layout::kValueApiVersion, kRegistration0404View32.apiVersionText);
 
   // A library without a readable version leaves each key its own API version
   // text, as a fresh registration does.
-  key.SetText(layout::kValueProductVersion,
-              ProductVersionText(env_.versions, library0404, kRegistration0404View32));
-  keys_.Key0500.SetText(layout::kValueProductVersion,
-                        ProductVersionText(env_.versions, library0500, kRegistration0500View32));
+  text(key, layout::kValueProductVersion, ProductVersionText(env_.versions, library0404, kRegistration0404View32));
+  text(keys_.Key0500, layout::kValueProductVersion,
+       ProductVersionText(env_.versions, library0500, kRegistration0500View32));
 
-  key.SetNumber(layout::kValueLogging, settings.Logging);
+  number(layout::kValueLogging, settings.Logging);
   // The installation directory is read afresh for the log folder, as it
   // always has been: the settings file may have changed meanwhile.
   const std::string presentPathAgain =
       ReadPresentPath(env_.profiles, env_.system, kRegistration0404View32.driverSettingsFile);
-  key.SetText(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPathAgain));
+  text(key, layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPathAgain));
 }
 
 void RegistrationSession::Write(const RegKey& key, const char* name, std::uint32_t value) {
@@ -138,6 +151,11 @@ template <class Value>
 void RegistrationSession::WriteToApi0404Keys(const char* name, const Value& value) {
   Write(keys_.Key0404, name, value);
   if (env_.system.RunningUnderWow64()) Write(keys_.Key0404View64, name, value);
+}
+
+void RegistrationSession::WriteRp1210(const char* section, const char* key, const std::string& text) {
+  IgnoreResult(env_.profiles.WriteString(section, key, text, settings::kRp1210File),
+               "OK ends the dialog whatever the file says; the registry keys hold the settings too");
 }
 
 void RegistrationSession::WriteToAllKeys(const char* name, std::uint32_t value) {
@@ -156,18 +174,15 @@ void RegistrationSession::SaveSettings(DeviceSettings& settings, bool loggingOn,
 
   if (Writable(kFieldAddress, settings.IPAddress, loaded_.IPAddress)) {
     WriteToApi0404Keys(layout::kValueIPAddress, settings.IPAddress);
-    env_.profiles.WriteString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
-                              settings.IPAddress, settings::kRp1210File);
+    WriteRp1210(settings::kSectionDeviceInformation, settings::kKeyIPAddress, settings.IPAddress);
   }
   if (Writable(kFieldPort, settings.PortNum, loaded_.PortNum)) {
     WriteToApi0404Keys(layout::kValuePortNum, settings.PortNum);
   }
   if (Writable(kFieldLogging, settings.Logging, loaded_.Logging)) {
     WriteToAllKeys(layout::kValueLogging, settings.Logging);
-    env_.profiles.WriteString(settings::kSectionVendorInformation, settings::kKeyDebugLevel,
-                              DebugLevelText(settings.Logging), settings::kRp1210File);
-    env_.profiles.WriteString(settings::kSectionVendorInformation, settings::kKeyDebugMode,
-                              DebugModeText(settings.Logging), settings::kRp1210File);
+    WriteRp1210(settings::kSectionVendorInformation, settings::kKeyDebugLevel, DebugLevelText(settings.Logging));
+    WriteRp1210(settings::kSectionVendorInformation, settings::kKeyDebugMode, DebugModeText(settings.Logging));
   }
   for (const PinValue& pin : kPinValues) {
     const std::uint32_t value = settings.PinSwitch.*pin.field;

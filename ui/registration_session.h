@@ -57,8 +57,11 @@ class RegistrationSession {
   void CloseKeys();
 
   RegistrationKeys& Keys() { return keys_; }
-  int FreshRegistration() const { return freshRegistration_; }
-  RegStatus LastRegistryStatus() const { return lastRegistryStatus_; }
+  // Whether any registration was written afresh at this start.
+  bool FreshRegistration() const { return freshRegistration_; }
+  // The outcome of the last registry read, write or close of the load, the
+  // save or Cancel.
+  RegResult LastRegistryStatus() const { return lastRegistryStatus_; }
 
  private:
   std::string ReadText(const char* name, std::uint32_t field = 0);
@@ -71,6 +74,8 @@ class RegistrationSession {
   // Writes `value` into Key0404, Key0500, then, on 64-bit Windows, the two
   // 64-bit-view keys.
   void WriteToAllKeys(const char* name, std::uint32_t value);
+  // One entry of ZIVORN.ini.
+  void WriteRp1210(const char* section, const char* key, const std::string& text);
 
   // Whether a field may be written: it was read at the last load, or the
   // user has changed it since.
@@ -84,8 +89,8 @@ class RegistrationSession {
   // The saved fields as the last load gave them, and which of them it could not read.
   DeviceSettings loaded_;
   std::uint32_t unread_ = 0;
-  int freshRegistration_ = 0;
-  RegStatus lastRegistryStatus_ = kRegSuccess;
+  bool freshRegistration_ = false;
+  RegResult lastRegistryStatus_ = kRegSuccess;
 };
 
 }  // namespace vorn

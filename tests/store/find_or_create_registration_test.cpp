@@ -62,10 +62,12 @@ std::vector<Stored> FreshValues(bool api0404, const std::string& library, const 
 class FindOrCreateTest : public RegistrationTest {
  protected:
   RegistrationKeys keys_;
-  int fresh_ = 0;
+  bool fresh_ = false;
 
   RegKey& Find(const RegistrationVariant& variant) {
-    return FindOrCreateRegistration(env_, variant, keys_, fresh_);
+    const ObtainedRegistration obtained = FindOrCreateRegistration(env_, variant, keys_);
+    fresh_ = obtained.created;
+    return obtained.key;
   }
   // A marker value that tells which key a slot holds.
   static std::optional<std::string> Marker(const RegKey& key) { return key.ReadText("Marker"); }
@@ -116,13 +118,13 @@ TEST_F(FindOrCreateTest, FreshRegistrationWritesEachVariantsValuesInOrder) {
     if (c.productVersion != nullptr) versions.files[c.library].productVersion = c.productVersion;
     RegistrationEnvironment env{registry, profiles, system, versions};
     RegistrationKeys keys;
-    int fresh = 0;
 
-    RegKey& slot = FindOrCreateRegistration(env, *c.variant, keys, fresh);
+    const ObtainedRegistration obtained = FindOrCreateRegistration(env, *c.variant, keys);
+    RegKey& slot = obtained.key;
 
     EXPECT_EQ(&slot, &(keys.*c.variant->slot));
     EXPECT_TRUE(slot.IsOpen());
-    EXPECT_EQ(fresh, 1);
+    EXPECT_TRUE(obtained.created);
     const bool api0404 = c.variant->api == ApiVersion::V0404;
     const std::vector<Stored> expected = FreshValues(api0404, c.library, c.expectedProductVersion, c.presentPath);
     EXPECT_EQ(expected.size(), api0404 ? 38u : 12u);
@@ -162,8 +164,7 @@ TEST_F(FindOrCreateTest, InstallationDirectoryIsComposedUncut) {
     MemoryRegistry registry;
     RegistrationEnvironment env{registry, profiles, system_, versions_};
     RegistrationKeys keys;
-    int fresh = 0;
-    const RegKey& slot = FindOrCreateRegistration(env, kRegistration0500View32, keys, fresh);
+    const RegKey& slot = FindOrCreateRegistration(env, kRegistration0500View32, keys).key;
     EXPECT_EQ(slot.ReadText("ConfigApplication"), c.presentPath + "\\VORNConfig.exe");
     EXPECT_EQ(slot.ReadText("LoggingDirectory"), c.presentPath + "\\Logs");
   }
@@ -180,7 +181,7 @@ TEST_F(FindOrCreateTest, RecognisedThirdOfFiveIsUsedAndLaterKeysAreNotRead) {
   const RegKey& slot = Find(kRegistration0404View32);
 
   EXPECT_EQ(Marker(slot), "C");
-  EXPECT_EQ(fresh_, 0);
+  EXPECT_FALSE(fresh_);
   EXPECT_TRUE(registry_.ValueWrites().empty());
   EXPECT_FALSE(profiles_.FileExists("ZIVORN.ini"));
   EXPECT_EQ(registry_.AllKeys(RegView::Own32), keysBefore);
@@ -209,7 +210,7 @@ TEST_F(FindOrCreateTest, IdentityStoredWithoutItsZeroIsStillRecognisedAndTheRemo
   const auto keysBefore = registry_.AllKeys(RegView::Own32);
 
   EXPECT_EQ(Marker(Find(kRegistration0404View32)), "B");
-  EXPECT_EQ(fresh_, 0) << "no second registration beside the user's";
+  EXPECT_FALSE(fresh_) << "no second registration beside the user's";
   EXPECT_EQ(registry_.AllKeys(RegView::Own32), keysBefore);
   EXPECT_TRUE(registry_.ValueWrites().empty());
 
@@ -229,7 +230,7 @@ TEST_F(FindOrCreateTest, UnopenableKeyAheadEndsTheSearchWithNothingCreated) {
   const RegKey& slot = Find(kRegistration0404View32);
 
   EXPECT_FALSE(slot.IsOpen());
-  EXPECT_EQ(fresh_, 0);
+  EXPECT_FALSE(fresh_);
   EXPECT_EQ(registry_.AllKeys(RegView::Own32), keysBefore);
   EXPECT_TRUE(registry_.ValueWrites().empty());
   EXPECT_FALSE(profiles_.FileExists("ZIVORN.ini"));
@@ -243,7 +244,7 @@ TEST_F(FindOrCreateTest, FailedCreateStillRunsTheFreshRegistrationAgainstTheEmpt
   const RegKey& slot = Find(kRegistration0404View32);
 
   EXPECT_FALSE(slot.IsOpen());
-  EXPECT_EQ(fresh_, 1);
+  EXPECT_TRUE(fresh_);
   EXPECT_TRUE(registry_.ValueWrites().empty());
   EXPECT_FALSE(registry_.KeyExists(RegView::Own32, kDevice0404));
   EXPECT_EQ(profiles_.Get("ZIVORN.ini", "DeviceInformation1", "IPAddress"), "192.168.1.1");
@@ -276,11 +277,11 @@ TEST_F(FindOrCreateTest, CreatesTheDeviceKeyWhereNoneIsRecognised) {
     c.seed(registry);
     RegistrationEnvironment env{registry, profiles_, system_, versions_};
     RegistrationKeys keys;
-    int fresh = 0;
 
-    const RegKey& slot = FindOrCreateRegistration(env, kRegistration0404View32, keys, fresh);
+    const ObtainedRegistration obtained = FindOrCreateRegistration(env, kRegistration0404View32, keys);
+    const RegKey& slot = obtained.key;
 
-    EXPECT_EQ(fresh, 1);
+    EXPECT_TRUE(obtained.created);
     EXPECT_EQ(registry.SubKeys(RegView::Own32, kParent0404), c.subKeysAfter);
     EXPECT_EQ(slot.ReadText("Name"), "VORN");
     EXPECT_EQ(slot.ReadText("Vendor"), "Zandor Instruments");
@@ -294,7 +295,7 @@ TEST_F(FindOrCreateTest, TwoRecognisedKeysTheFirstInEnumerationOrderWins) {
   SeedMarked("zeta", kOwnVendor, kOwnName);
   SeedMarked("Alpha", kOwnVendor, kOwnName);
   EXPECT_EQ(Marker(Find(kRegistration0404View32)), "Alpha");
-  EXPECT_EQ(fresh_, 0);
+  EXPECT_FALSE(fresh_);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The in-memory registry against the behaviour every registry binding shares.
 
-#include "store/memory_registry.h"
+#include "tests/support/memory_registry.h"
 #include "tests/store/registry_conformance.h"
 
 namespace vorn::testing {

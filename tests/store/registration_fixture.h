@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "store/memory_registry.h"
-#include "store/memory_settings_files.h"
+#include "tests/support/memory_registry.h"
+#include "tests/support/memory_settings_files.h"
 #include "store/registration_environment.h"
 
 namespace vorn::testing {

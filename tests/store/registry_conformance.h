@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "store/registry.h"
+#include "tests/support/reg_result_printer.h"
 
 namespace vorn::testing {
 
@@ -28,12 +31,12 @@ class RegistryConformance : public ::testing::Test {
   Registry& registry() { return harness_.registry(); }
 
   RegKey Create(RegView view, const std::string& below) {
-    RegKey key;
-    EXPECT_EQ(CreateLocalMachineKey(registry(), TestPath(below), view, &key), kRegSuccess) << below;
-    return key;
+    RegExpected<RegKey> created = CreateLocalMachineKey(registry(), TestPath(below), view);
+    EXPECT_EQ(created.result, kRegSuccess) << below;
+    return std::move(created.value);
   }
-  RegStatus Open(RegView view, const std::string& below, RegKey* key) {
-    return OpenLocalMachineKey(registry(), TestPath(below), view, key);
+  RegExpected<RegKey> Open(RegView view, const std::string& below) {
+    return OpenLocalMachineKey(registry(), TestPath(below), view);
   }
   void SetRaw(const RegKey& key, const char* name, std::uint32_t type, const std::vector<std::uint8_t>& data) {
     ASSERT_EQ(registry().SetValue(key.Raw(), name, type, data.data(), data.size()), kRegSuccess);
@@ -45,29 +48,28 @@ TYPED_TEST_SUITE_P(RegistryConformance);
 TYPED_TEST_P(RegistryConformance, ViewsAreKeptApart) {
   RegKey own = this->Create(RegView::Own32, "OnlyOwn");
   ASSERT_EQ(own.SetText("Where", "own"), kRegSuccess);
-  RegKey other;
-  EXPECT_EQ(this->Open(RegView::Native64, "OnlyOwn", &other), kRegFileNotFound);
-  EXPECT_FALSE(other.IsOpen());
+  const RegExpected<RegKey> other = this->Open(RegView::Native64, "OnlyOwn");
+  EXPECT_EQ(other.result, kRegFileNotFound);
+  EXPECT_FALSE(other.value.IsOpen());
   RegKey native = this->Create(RegView::Native64, "OnlyOwn");
   EXPECT_FALSE(native.ReadText("Where").has_value());
   // A sub-key reached through an open key lies in that key's view.
-  RegKey root;
-  ASSERT_EQ(OpenLocalMachineKey(this->registry(), kTestRoot, RegView::Own32, &root), kRegSuccess);
-  RegKey child;
-  ASSERT_EQ(root.OpenSubKey("OnlyOwn", RegView::Own32, &child), kRegSuccess);
-  EXPECT_EQ(child.ReadText("Where"), "own");
+  const RegExpected<RegKey> root = OpenLocalMachineKey(this->registry(), kTestRoot, RegView::Own32);
+  ASSERT_EQ(root.result, kRegSuccess);
+  const RegExpected<RegKey> child = root.value.OpenSubKey("OnlyOwn", RegView::Own32);
+  ASSERT_EQ(child.result, kRegSuccess);
+  EXPECT_EQ(child.value.ReadText("Where"), "own");
 }
 
 TYPED_TEST_P(RegistryConformance, NamesIgnoreCaseAndSubKeysEnumerateSorted) {
   for (const char* name : {"beta", "Alpha", "GAMMA", "alpha2"}) this->Create(RegView::Own32, std::string("Sorted\\") + name);
-  RegKey parent;
-  ASSERT_EQ(this->Open(RegView::Own32, "SORTED", &parent), kRegSuccess);
+  const RegExpected<RegKey> opened = this->Open(RegView::Own32, "SORTED");
+  ASSERT_EQ(opened.result, kRegSuccess);
+  const RegKey& parent = opened.value;
   std::vector<std::string> names;
-  std::string name;
-  std::uint32_t index = 0;
-  RegStatus status;
-  while ((status = parent.SubKeyName(index++, &name)) == kRegSuccess) names.push_back(name);
-  EXPECT_EQ(status, kRegNoMoreItems);
+  RegExpected<std::string> name;
+  for (std::uint32_t index = 0; (name = parent.SubKeyName(index)).ok(); ++index) names.push_back(name.value);
+  EXPECT_EQ(name.result, kRegNoMoreItems);
   EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "alpha2", "beta", "GAMMA"}));
 
   ASSERT_EQ(parent.SetText("MixedCase", "first"), kRegSuccess);
@@ -100,9 +102,9 @@ TYPED_TEST_P(RegistryConformance, ReadersStayWithinTheStoredData) {
   };
   for (const TextCase& c : texts) this->SetRaw(key, c.name, c.type, c.data);
   for (const TextCase& c : texts) EXPECT_EQ(key.ReadText(c.name), c.expected) << c.name;
-  RegStatus status = kRegSuccess;
-  EXPECT_FALSE(key.ReadText("Missing", &status).has_value());
-  EXPECT_EQ(status, kRegFileNotFound);
+  EXPECT_FALSE(key.ReadText("Missing").has_value());
+  EXPECT_EQ(key.ReadValue("Missing", kRegTextCapacity).result, kRegFileNotFound);
+  EXPECT_EQ(key.ReadValue("NumberAsText", kRegTextCapacity).value.type, kRegDword) << "the stored type comes along";
 
   struct NumberCase {
     const char* name;
@@ -126,12 +128,17 @@ TYPED_TEST_P(RegistryConformance, WritersStoreTextWithZeroAndNumbersLittleEndian
   RegKey key = this->Create(RegView::Native64, "Writers");
   ASSERT_EQ(key.SetText("Text", "192.168.1.1"), kRegSuccess);
   ASSERT_EQ(key.SetNumber("Number", 0x01020304), kRegSuccess);
-  std::vector<std::uint8_t> data;
-  ASSERT_EQ(this->registry().QueryValue(key.Raw(), "Text", 100, &data), kRegSuccess);
-  EXPECT_EQ(std::string(data.begin(), data.end()), std::string("192.168.1.1", 12));
-  ASSERT_EQ(this->registry().QueryValue(key.Raw(), "Number", 100, &data), kRegSuccess);
-  EXPECT_EQ(data, (std::vector<std::uint8_t>{4, 3, 2, 1}));
-  EXPECT_EQ(this->registry().QueryValue(key.Raw(), "Text", 5, &data), kRegMoreData);
+  const RegExpected<RegValue> text = this->registry().QueryValue(key.Raw(), "Text", 100);
+  ASSERT_EQ(text.result, kRegSuccess);
+  EXPECT_EQ(text.value.type, kRegSz);
+  EXPECT_EQ(std::string(text.value.data.begin(), text.value.data.end()), std::string("192.168.1.1", 12));
+  const RegExpected<RegValue> number = this->registry().QueryValue(key.Raw(), "Number", 100);
+  ASSERT_EQ(number.result, kRegSuccess);
+  EXPECT_EQ(number.value.type, kRegDword);
+  EXPECT_EQ(number.value.data, (std::vector<std::uint8_t>{4, 3, 2, 1}));
+  const RegExpected<RegValue> cut = this->registry().QueryValue(key.Raw(), "Text", 5);
+  EXPECT_EQ(cut.result, kRegMoreData);
+  EXPECT_TRUE(cut.value.data.empty());
 
   RegKey none;
   EXPECT_EQ(none.SetText("Text", "x"), kRegInvalidHandle);
@@ -144,7 +151,7 @@ TYPED_TEST_P(RegistryConformance, DeletesNeedAnEmptyKeyAndLeaveStaleHandles) {
     RegKey parent = this->Create(view, "Deleting");
     RegKey child = this->Create(view, "Deleting\\Child");
     RegKey grandchild = this->Create(view, "Deleting\\Child\\Grandchild");
-    grandchild.Close();
+    ASSERT_EQ(grandchild.Close(), kRegSuccess);
     EXPECT_EQ(parent.DeleteSubKey("Child"), kRegAccessDenied);
     EXPECT_EQ(this->registry().DeleteKeyByPath(TestPath("Deleting\\Child"), view), kRegAccessDenied);
     ASSERT_EQ(child.DeleteSubKey("Grandchild"), kRegSuccess);
@@ -152,13 +159,13 @@ TYPED_TEST_P(RegistryConformance, DeletesNeedAnEmptyKeyAndLeaveStaleHandles) {
     // Deleted while open: the handle goes stale and the key cannot be opened again.
     ASSERT_EQ(parent.DeleteSubKey("Child"), kRegSuccess);
     EXPECT_NE(child.SetText("Late", "x"), kRegSuccess);
-    RegKey again;
-    EXPECT_EQ(parent.OpenSubKey("Child", view, &again), kRegFileNotFound);
-    EXPECT_FALSE(again.IsOpen());
+    const RegExpected<RegKey> again = parent.OpenSubKey("Child", view);
+    EXPECT_EQ(again.result, kRegFileNotFound);
+    EXPECT_FALSE(again.value.IsOpen());
 
-    parent.Close();
+    ASSERT_EQ(parent.Close(), kRegSuccess);
     EXPECT_EQ(this->registry().DeleteKeyByPath(TestPath("Deleting"), view), kRegSuccess);
-    EXPECT_EQ(this->Open(view, "Deleting", &again), kRegFileNotFound);
+    EXPECT_EQ(this->Open(view, "Deleting").result, kRegFileNotFound);
   }
 }
 
@@ -166,14 +173,15 @@ TYPED_TEST_P(RegistryConformance, UnopenableKeyFailsWithAccessDeniedButCanBeDele
   this->Create(RegView::Own32, "Locked\\Before");
   this->Create(RegView::Own32, "Locked\\Denied");
   this->harness_.MakeUnopenable(RegView::Own32, TestPath("Locked\\Denied"));
-  RegKey parent;
-  ASSERT_EQ(this->Open(RegView::Own32, "Locked", &parent), kRegSuccess);
-  RegKey denied;
-  EXPECT_EQ(parent.OpenSubKey("Denied", RegView::Own32, &denied), kRegAccessDenied);
-  EXPECT_FALSE(denied.IsOpen());
-  std::string name;
-  EXPECT_EQ(parent.SubKeyName(1, &name), kRegSuccess);
-  EXPECT_EQ(name, "Denied");
+  const RegExpected<RegKey> opened = this->Open(RegView::Own32, "Locked");
+  ASSERT_EQ(opened.result, kRegSuccess);
+  const RegKey& parent = opened.value;
+  const RegExpected<RegKey> denied = parent.OpenSubKey("Denied", RegView::Own32);
+  EXPECT_EQ(denied.result, kRegAccessDenied);
+  EXPECT_FALSE(denied.value.IsOpen());
+  const RegExpected<std::string> name = parent.SubKeyName(1);
+  EXPECT_EQ(name.result, kRegSuccess);
+  EXPECT_EQ(name.value, "Denied");
   EXPECT_EQ(parent.DeleteSubKey("Denied"), kRegSuccess);
 }
 

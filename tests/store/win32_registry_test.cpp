@@ -22,8 +22,9 @@ struct Win32Harness {
 
   // Denies everyone every access to the key (the deny lasts while the wineserver runs).
   void MakeUnopenable(RegView view, const std::string& path) {
-    RegKey key;
-    ASSERT_EQ(OpenLocalMachineKey(win32, path, view, &key), kRegSuccess);
+    const RegExpected<RegKey> opened = OpenLocalMachineKey(win32, path, view);
+    ASSERT_EQ(opened.result, kRegSuccess);
+    const RegKey& key = opened.value;
     EXPLICIT_ACCESS_A deny{};
     deny.grfAccessPermissions = KEY_ALL_ACCESS;
     deny.grfAccessMode = DENY_ACCESS;
@@ -44,13 +45,12 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Win32, RegistryConformance, ::testing::Types<Win3
 
 TEST(Win32Registry, OwnViewLandsUnderWow6432Node) {
   Win32Harness harness;
-  RegKey own;
-  ASSERT_EQ(CreateLocalMachineKey(harness.win32, TestPath("Landing"), RegView::Own32, &own), kRegSuccess);
-  RegKey seen;
+  ASSERT_EQ(CreateLocalMachineKey(harness.win32, TestPath("Landing"), RegView::Own32).result, kRegSuccess);
   EXPECT_EQ(OpenLocalMachineKey(harness.win32, std::string("Software\\Wow6432Node\\VornStoreConformance\\Landing"),
-                                RegView::Native64, &seen),
+                                RegView::Native64)
+                .result,
             kRegSuccess);
-  EXPECT_EQ(OpenLocalMachineKey(harness.win32, TestPath("Landing"), RegView::Native64, &seen), kRegFileNotFound);
+  EXPECT_EQ(OpenLocalMachineKey(harness.win32, TestPath("Landing"), RegView::Native64).result, kRegFileNotFound);
 }
 
 // Cleans the two registration parents of both views around a test.
@@ -73,50 +73,50 @@ TEST(Win32Registry, FindCreateAndRemoveEndToEndLeaveOtherVendorsUntouched) {
     SCOPED_TRACE(variant->devicePath);
     const std::string other = std::string(variant->parentPath) + "\\Acme - Box";
     {
-      RegKey acme;
-      ASSERT_EQ(CreateLocalMachineKey(env.registry, other, variant->view, &acme), kRegSuccess);
-      acme.SetText("Name", "VORN");
-      acme.SetText("Vendor", "Acme");
-      acme.SetNumber("PortNum", 9);
+      const RegExpected<RegKey> created = CreateLocalMachineKey(env.registry, other, variant->view);
+      ASSERT_EQ(created.result, kRegSuccess);
+      const RegKey& acme = created.value;
+      ASSERT_EQ(acme.SetText("Name", "VORN"), kRegSuccess);
+      ASSERT_EQ(acme.SetText("Vendor", "Acme"), kRegSuccess);
+      ASSERT_EQ(acme.SetNumber("PortNum", 9), kRegSuccess);
       const std::uint8_t bare[] = {'n', 'o', ' ', 'z', 'e', 'r', 'o'};
-      env.registry.SetValue(acme.Raw(), "Bare", kRegSz, bare, sizeof bare);
+      ASSERT_EQ(env.registry.SetValue(acme.Raw(), "Bare", kRegSz, bare, sizeof bare), kRegSuccess);
       const std::uint8_t binary[] = {0, 1, 2, 0xFF};
-      env.registry.SetValue(acme.Raw(), "Blob", 3, binary, sizeof binary);
+      ASSERT_EQ(env.registry.SetValue(acme.Raw(), "Blob", 3, binary, sizeof binary), kRegSuccess);
     }
     const std::vector<RawValue> otherBefore = ReadAllValues(variant->view, other);
     ASSERT_EQ(otherBefore.size(), 5u);
 
     RegistrationKeys keys;
-    int fresh = 0;
-    RegKey& slot = FindOrCreateRegistration(env, *variant, keys, fresh);
+    const ObtainedRegistration obtained = FindOrCreateRegistration(env, *variant, keys);
+    RegKey& slot = obtained.key;
     ASSERT_TRUE(slot.IsOpen());
-    EXPECT_EQ(fresh, 1);
+    EXPECT_TRUE(obtained.created);
     const bool api0404 = variant->api == ApiVersion::V0404;
     EXPECT_EQ(ReadAllValues(variant->view, variant->devicePath).size(), api0404 ? 38u : 12u);
     EXPECT_EQ(slot.ReadText("ProductVersion"), variant->apiVersionText);  // no driver library installed
     EXPECT_EQ(slot.ReadText("FunctionLibrary"),
               std::string(api0404 ? "C:\\windows\\syswow64" : "C:\\windows\\system32") + variant->libraryFile);
-    slot.Close();
+    ASSERT_EQ(slot.Close(), kRegSuccess);
 
     // Found again by its values; nothing written.
     RegistrationKeys again;
-    int freshAgain = 0;
-    EXPECT_TRUE(FindOrCreateRegistration(env, *variant, again, freshAgain).IsOpen());
-    EXPECT_EQ(freshAgain, 0);
-    (again.*variant->slot).Close();
+    const ObtainedRegistration found = FindOrCreateRegistration(env, *variant, again);
+    EXPECT_TRUE(found.key.IsOpen());
+    EXPECT_FALSE(found.created);
+    ASSERT_EQ(found.key.Close(), kRegSuccess);
 
     RemoveRegistration(env.registry, *variant);
-    RegKey probe;
-    EXPECT_EQ(OpenLocalMachineKey(env.registry, variant->devicePath, variant->view, &probe), kRegFileNotFound);
+    EXPECT_EQ(OpenLocalMachineKey(env.registry, variant->devicePath, variant->view).result, kRegFileNotFound);
     EXPECT_EQ(ReadAllValues(variant->view, other), otherBefore);
 
     // With the other vendor's key gone too, a device key of ours and then the parent go.
     DeleteTree(variant->view, other);
     RegistrationKeys last;
-    FindOrCreateRegistration(env, *variant, last, fresh);
-    (last.*variant->slot).Close();
+    ASSERT_TRUE(FindOrCreateRegistration(env, *variant, last).created);
+    ASSERT_EQ((last.*variant->slot).Close(), kRegSuccess);
     RemoveRegistration(env.registry, *variant);
-    EXPECT_EQ(OpenLocalMachineKey(env.registry, variant->parentPath, variant->view, &probe), kRegFileNotFound);
+    EXPECT_EQ(OpenLocalMachineKey(env.registry, variant->parentPath, variant->view).result, kRegFileNotFound);
   }
 }
 

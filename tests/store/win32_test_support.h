@@ -22,8 +22,8 @@ inline HKEY AsHkey(const RegKey& key) { return reinterpret_cast<HKEY>(key.Raw())
 
 inline void DeleteTree(RegView view, const std::string& path) {
   Win32Registry registry;
-  RegKey key;
-  if (OpenLocalMachineKey(registry, path, view, &key) == kRegSuccess) RegDeleteTreeA(AsHkey(key), nullptr);
+  const RegExpected<RegKey> key = OpenLocalMachineKey(registry, path, view);
+  if (key.ok()) RegDeleteTreeA(AsHkey(key.value), nullptr);
   RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), Win32ViewFlag(view), 0);
 }
 
@@ -40,8 +40,9 @@ struct RawValue {
 inline std::vector<RawValue> ReadAllValues(RegView view, const std::string& path) {
   std::vector<RawValue> values;
   Win32Registry registry;
-  RegKey key;
-  if (OpenLocalMachineKey(registry, path, view, &key) != kRegSuccess) return values;
+  const RegExpected<RegKey> opened = OpenLocalMachineKey(registry, path, view);
+  if (!opened.ok()) return values;
+  const RegKey& key = opened.value;
   for (DWORD index = 0;; ++index) {
     char name[16384];
     DWORD nameSize = sizeof name;

@@ -14,7 +14,7 @@ namespace {
 using ConfigDialogChrome = testing::RegistrationTest;
 
 TEST_F(ConfigDialogChrome, CarriesItsIconAndTheAboutItem) {
-  CConfigDlg dialog(env_, nullptr);
+  CConfigDlg dialog(env_, false, nullptr);
   LRESULT bigIcon = 0, smallIcon = 0, dragIcon = 0;
   std::string lastItem;
   UINT lastItemId = 0, separatorState = 0;

@@ -1,5 +1,6 @@
 #pragma once
-// In-memory profile files and system information for tests.
+// In-memory profile files and system information: the test doubles of the
+// Win32 bindings.
 
 #include <map>
 #include <optional>
@@ -9,7 +10,7 @@
 
 #include "store/settings_files.h"
 
-namespace vorn {
+namespace vorn::testing {
 
 // Directories and the WOW64 answer as a test sets them; counts the probes.
 class MemorySystemInfo final : public SystemInfo {
@@ -70,4 +71,4 @@ class MemoryProfileFiles final : public ProfileFiles {
   std::vector<Write> writes_;
 };
 
-}  // namespace vorn
+}  // namespace vorn::testing

@@ -1,10 +1,10 @@
-#include "store/memory_registry.h"
+#include "tests/support/memory_registry.h"
 
 #include <algorithm>
 #include <cctype>
 #include <functional>
 
-namespace vorn {
+namespace vorn::testing {
 
 namespace {
 
@@ -87,19 +87,13 @@ MemoryRegistry::Node& MemoryRegistry::Root(RegView view) const {
 
 RawKey MemoryRegistry::LocalMachine() const { return kLocalMachineHandle; }
 
-RegStatus MemoryRegistry::Resolve(RawKey key, RegView requested, RegView* view,
-                                  std::shared_ptr<Node>* node) const {
-  if (key == kLocalMachineHandle) {
-    *view = requested;
-    *node = requested == RegView::Own32 ? own32_ : native64_;
-    return kRegSuccess;
-  }
+RegExpected<MemoryRegistry::Target> MemoryRegistry::Resolve(RawKey key, RegView requested) const {
+  if (key == kLocalMachineHandle) return {Target{requested, requested == RegView::Own32 ? own32_ : native64_}, {}};
   const auto found = handles_.find(key);
-  if (found == handles_.end()) return kRegInvalidHandle;
+  if (found == handles_.end()) return {Target{requested, nullptr}, kRegInvalidHandle};
   // A key opened through another lies in that key's view.
-  *view = found->second.view;
-  *node = found->second.node;
-  return (*node)->deleted ? kRegKeyDeleted : kRegSuccess;
+  const Target target{found->second.view, found->second.node};
+  return {target, target.node->deleted ? kRegKeyDeleted : kRegSuccess};
 }
 
 RawKey MemoryRegistry::NewHandle(RegView view, std::shared_ptr<Node> node) {
@@ -110,85 +104,77 @@ RawKey MemoryRegistry::NewHandle(RegView view, std::shared_ptr<Node> node) {
 }
 
 void MemoryRegistry::Log(Access access, RegView view, const Node* node, std::string_view valueName,
-                         RegStatus status) {
+                         RegResult status) {
   accesses_.push_back(
       AccessRecord{access, view, node != nullptr ? node->path : std::string(), std::string(valueName), status});
 }
 
-RegStatus MemoryRegistry::Reach(RawKey parent, std::string_view path, RegView view, WalkMode mode,
-                                RawKey* key) {
-  *key = kNoKey;
-  std::shared_ptr<Node> node;
-  RegStatus status = Resolve(parent, view, &view, &node);
-  const std::string target = node != nullptr ? JoinPath(node->path, path) : std::string(path);
-  if (status == kRegSuccess) {
-    status = Walk(node, path, mode, &node);
-    if (status == kRegSuccess && node->unopenable) status = kRegAccessDenied;
-    if (status == kRegSuccess) *key = NewHandle(view, node);
+RegExpected<RawKey> MemoryRegistry::Reach(RawKey parent, std::string_view path, RegView view, WalkMode mode) {
+  const RegExpected<Target> from = Resolve(parent, view);
+  const std::string target = from.value.node != nullptr ? JoinPath(from.value.node->path, path) : std::string(path);
+  RegExpected<RawKey> reached{kNoKey, from.result};
+  if (from.ok()) {
+    const RegExpected<std::shared_ptr<Node>> walked = Walk(from.value.node, path, mode);
+    reached.result = walked.result;
+    if (reached.ok() && walked.value->unopenable) reached.result = kRegAccessDenied;
+    if (reached.ok()) reached.value = NewHandle(from.value.view, walked.value);
   }
-  accesses_.push_back(AccessRecord{mode == WalkMode::Open ? Access::Open : Access::Create, view, target,
-                                   std::string(), status});
-  return status;
+  accesses_.push_back(AccessRecord{mode == WalkMode::Open ? Access::Open : Access::Create, from.value.view, target,
+                                   std::string(), reached.result});
+  return reached;
 }
 
-RegStatus MemoryRegistry::OpenKey(RawKey parent, std::string_view path, RegView view, RawKey* key) {
-  return Reach(parent, path, view, WalkMode::Open, key);
+RegExpected<RawKey> MemoryRegistry::OpenKey(RawKey parent, std::string_view path, RegView view) {
+  return Reach(parent, path, view, WalkMode::Open);
 }
 
-RegStatus MemoryRegistry::CreateKey(RawKey parent, std::string_view path, RegView view, RawKey* key) {
-  return Reach(parent, path, view, WalkMode::Create, key);
+RegExpected<RawKey> MemoryRegistry::CreateKey(RawKey parent, std::string_view path, RegView view) {
+  return Reach(parent, path, view, WalkMode::Create);
 }
 
-RegStatus MemoryRegistry::EnumKey(RawKey key, std::uint32_t index, std::string* name) {
-  RegView view = RegView::Own32;
-  std::shared_ptr<Node> node;
-  RegStatus status = Resolve(key, view, &view, &node);
-  if (status == kRegSuccess) {
-    if (index >= node->children.size()) {
-      status = kRegNoMoreItems;
+RegExpected<std::string> MemoryRegistry::EnumKey(RawKey key, std::uint32_t index) {
+  const RegExpected<Target> target = Resolve(key, RegView::Own32);
+  RegExpected<std::string> name{std::string(), target.result};
+  if (target.ok()) {
+    const auto& children = target.value.node->children;
+    if (index >= children.size()) {
+      name.result = kRegNoMoreItems;
     } else {
-      *name = std::next(node->children.begin(), index)->first;
+      name.value = std::next(children.begin(), index)->first;
     }
   }
-  Log(Access::Enumerate, view, node.get(), {}, status);
-  return status;
+  Log(Access::Enumerate, target.value.view, target.value.node.get(), {}, name.result);
+  return name;
 }
 
-RegStatus MemoryRegistry::QueryValue(RawKey key, std::string_view name, std::size_t capacity,
-                                     std::vector<std::uint8_t>* data) {
-  data->clear();
-  RegView view = RegView::Own32;
-  std::shared_ptr<Node> node;
-  RegStatus status = Resolve(key, view, &view, &node);
-  if (status == kRegSuccess) {
-    const StoredValue* value = node->FindValue(name);
+RegExpected<RegValue> MemoryRegistry::QueryValue(RawKey key, std::string_view name, std::size_t capacity) {
+  const RegExpected<Target> target = Resolve(key, RegView::Own32);
+  RegExpected<RegValue> read{RegValue(), target.result};
+  if (target.ok()) {
+    const StoredValue* value = target.value.node->FindValue(name);
     if (value == nullptr) {
-      status = kRegFileNotFound;
+      read.result = kRegFileNotFound;
     } else if (value->data.size() > capacity) {
-      status = kRegMoreData;
+      read.result = kRegMoreData;
     } else {
-      *data = value->data;
+      read.value = RegValue{value->type, value->data};
     }
   }
-  Log(Access::Read, view, node.get(), name, status);
-  return status;
+  Log(Access::Read, target.value.view, target.value.node.get(), name, read.result);
+  return read;
 }
 
-RegStatus MemoryRegistry::SetValue(RawKey key, std::string_view name, std::uint32_t type,
-                                   const std::uint8_t* data, std::size_t size) {
-  RegView view = RegView::Own32;
-  std::shared_ptr<Node> node;
-  const RegStatus status = Resolve(key, view, &view, &node);
-  if (status == kRegSuccess) {
-    node->Put(name, type, std::vector<std::uint8_t>(data, data + size));
-  }
-  Log(Access::Write, view, node.get(), name, status);
-  return status;
+RegResult MemoryRegistry::SetValue(RawKey key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
+                                   std::size_t size) {
+  const RegExpected<Target> target = Resolve(key, RegView::Own32);
+  if (target.ok()) target.value.node->Put(name, type, std::vector<std::uint8_t>(data, data + size));
+  Log(Access::Write, target.value.view, target.value.node.get(), name, target.result);
+  return target.result;
 }
 
-RegStatus MemoryRegistry::DeleteChild(RegView view, Node& parent, std::string_view name) {
+RegResult MemoryRegistry::DeleteChild(RegView view, Node& parent, std::string_view name) {
   std::vector<std::string_view> parts = SplitPath(name);
-  RegStatus status = kRegFileNotFound;
+  RegResult status = kRegFileNotFound;
   Node* holder = &parent;
   for (std::size_t i = 0; holder != nullptr && i + 1 < parts.size(); ++i) {
     holder = holder->Child(parts[i]).get();
@@ -210,22 +196,20 @@ RegStatus MemoryRegistry::DeleteChild(RegView view, Node& parent, std::string_vi
   return status;
 }
 
-RegStatus MemoryRegistry::DeleteSubKey(RawKey parent, std::string_view name) {
-  RegView view = RegView::Own32;
-  std::shared_ptr<Node> node;
-  const RegStatus status = Resolve(parent, view, &view, &node);
-  if (status != kRegSuccess) {
-    Log(Access::Delete, view, node.get(), {}, status);
-    return status;
+RegResult MemoryRegistry::DeleteSubKey(RawKey parent, std::string_view name) {
+  const RegExpected<Target> target = Resolve(parent, RegView::Own32);
+  if (!target.ok()) {
+    Log(Access::Delete, target.value.view, target.value.node.get(), {}, target.result);
+    return target.result;
   }
-  return DeleteChild(view, *node, name);
+  return DeleteChild(target.value.view, *target.value.node, name);
 }
 
-RegStatus MemoryRegistry::DeleteKeyByPath(std::string_view path, RegView view) {
+RegResult MemoryRegistry::DeleteKeyByPath(std::string_view path, RegView view) {
   return DeleteChild(view, Root(view), path);
 }
 
-RegStatus MemoryRegistry::CloseKey(RawKey key) {
+RegResult MemoryRegistry::CloseKey(RawKey key) {
   if (key == kLocalMachineHandle) return kRegSuccess;
   const auto handle = handles_.find(key);
   if (handle == handles_.end()) {
@@ -237,35 +221,30 @@ RegStatus MemoryRegistry::CloseKey(RawKey key) {
   return kRegSuccess;
 }
 
-RegStatus MemoryRegistry::Walk(std::shared_ptr<Node> node, std::string_view path, WalkMode mode,
-                               std::shared_ptr<Node>* out) {
+RegExpected<std::shared_ptr<MemoryRegistry::Node>> MemoryRegistry::Walk(std::shared_ptr<Node> node,
+                                                                       std::string_view path, WalkMode mode) {
   for (const std::string_view part : SplitPath(path)) {
     std::shared_ptr<Node> child = node->Child(part);
     if (child == nullptr) {
-      if (mode == WalkMode::Open) return kRegFileNotFound;
+      if (mode == WalkMode::Open) return {nullptr, kRegFileNotFound};
       // A key that denies access also denies creating keys below it.
-      if (mode == WalkMode::Create && node->unopenable) return kRegAccessDenied;
+      if (mode == WalkMode::Create && node->unopenable) return {nullptr, kRegAccessDenied};
       child = std::make_shared<Node>();
       child->path = JoinPath(node->path, part);
       node->children.emplace(std::string(part), child);
     }
     node = std::move(child);
   }
-  *out = std::move(node);
-  return kRegSuccess;
+  return {std::move(node), kRegSuccess};
 }
 
 std::shared_ptr<MemoryRegistry::Node> MemoryRegistry::Find(RegView view, std::string_view path) const {
-  std::shared_ptr<Node> node;
-  return Walk(view == RegView::Own32 ? own32_ : native64_, path, WalkMode::Open, &node) == kRegSuccess
-             ? node
-             : nullptr;
+  return Walk(view == RegView::Own32 ? own32_ : native64_, path, WalkMode::Open).value;
 }
 
 std::shared_ptr<MemoryRegistry::Node> MemoryRegistry::SeedPath(RegView view, std::string_view path) {
-  std::shared_ptr<Node> node;
-  Walk(view == RegView::Own32 ? own32_ : native64_, path, WalkMode::Seed, &node);
-  return node;
+  // Seeding adds every missing key and ignores denials: it always reaches the key.
+  return Walk(view == RegView::Own32 ? own32_ : native64_, path, WalkMode::Seed).value;
 }
 
 void MemoryRegistry::SeedKey(RegView view, std::string_view path) { SeedPath(view, path); }
@@ -332,4 +311,4 @@ std::vector<MemoryRegistry::AccessRecord> MemoryRegistry::Filter(Access access) 
   return records;
 }
 
-}  // namespace vorn
+}  // namespace vorn::testing

@@ -11,11 +11,11 @@
 
 #include "store/registry_layout.h"
 #include "tests/store/registration_fixture.h"
+#include "tests/support/reg_result_printer.h"
 
-namespace vorn {
+namespace vorn::testing {
 namespace {
 
-using testing::RegistrationTest;
 
 constexpr char kDevice0404[] = "Software\\PassThruSupport.04.04\\Zandor Instruments - VORN";
 constexpr char kDevice0500[] = "Software\\PassThruSupport.05.00\\Zandor Instruments - VORN";
@@ -514,4 +514,4 @@ TEST_F(SessionTest, SaveWritesNoFieldItCouldNotReadUnlessTheUserChangedIt) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::testing

@@ -1,5 +1,5 @@
 #pragma once
-// An in-memory registry for tests: HKEY_LOCAL_MACHINE in its two views, with
+// An in-memory registry, the test double of the Win32 binding: HKEY_LOCAL_MACHINE in its two views, with
 // the behaviour the system relies on from Windows (case-insensitive names,
 // sorted sub-key enumeration, deletes refused while sub-keys exist, stale
 // handles after a delete), keys that can be made unopenable, and a log of
@@ -13,7 +13,7 @@
 
 #include "store/registry.h"
 
-namespace vorn {
+namespace vorn::testing {
 
 class MemoryRegistry final : public Registry {
  public:
@@ -32,7 +32,7 @@ class MemoryRegistry final : public Registry {
     RegView view;
     std::string keyPath;    // path below HKEY_LOCAL_MACHINE, as created
     std::string valueName;  // Read and Write only; the sub-key name for Open, Create, Delete
-    RegStatus status;
+    RegResult status;
   };
 
   MemoryRegistry();
@@ -40,16 +40,15 @@ class MemoryRegistry final : public Registry {
 
   // Registry
   RawKey LocalMachine() const override;
-  RegStatus OpenKey(RawKey parent, std::string_view path, RegView view, RawKey* key) override;
-  RegStatus CreateKey(RawKey parent, std::string_view path, RegView view, RawKey* key) override;
-  RegStatus EnumKey(RawKey key, std::uint32_t index, std::string* name) override;
-  RegStatus QueryValue(RawKey key, std::string_view name, std::size_t capacity,
-                       std::vector<std::uint8_t>* data) override;
-  RegStatus SetValue(RawKey key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
+  RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view) override;
+  RegExpected<RawKey> CreateKey(RawKey parent, std::string_view path, RegView view) override;
+  RegExpected<std::string> EnumKey(RawKey key, std::uint32_t index) override;
+  RegExpected<RegValue> QueryValue(RawKey key, std::string_view name, std::size_t capacity) override;
+  RegResult SetValue(RawKey key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
                      std::size_t size) override;
-  RegStatus DeleteSubKey(RawKey parent, std::string_view name) override;
-  RegStatus DeleteKeyByPath(std::string_view path, RegView view) override;
-  RegStatus CloseKey(RawKey key) override;
+  RegResult DeleteSubKey(RawKey parent, std::string_view name) override;
+  RegResult DeleteKeyByPath(std::string_view path, RegView view) override;
+  RegResult CloseKey(RawKey key) override;
 
   // Test helpers. Paths are below HKEY_LOCAL_MACHINE, parts separated by "\".
   void SeedKey(RegView view, std::string_view path);
@@ -91,18 +90,23 @@ class MemoryRegistry final : public Registry {
 
   Node& Root(RegView view) const;
   // Follows `path` below `node`; Create and Seed add missing keys (Seed ignoring denials).
-  static RegStatus Walk(std::shared_ptr<Node> node, std::string_view path, WalkMode mode,
-                        std::shared_ptr<Node>* out);
+  static RegExpected<std::shared_ptr<Node>> Walk(std::shared_ptr<Node> node, std::string_view path,
+                                                 WalkMode mode);
   std::vector<AccessRecord> Filter(Access access) const;
   // Opens or creates parent\path into a new handle.
-  RegStatus Reach(RawKey parent, std::string_view path, RegView view, WalkMode mode, RawKey* key);
-  // The node a handle refers to, or a status: kRegInvalidHandle, kRegKeyDeleted.
-  RegStatus Resolve(RawKey key, RegView requested, RegView* view, std::shared_ptr<Node>* node) const;
+  RegExpected<RawKey> Reach(RawKey parent, std::string_view path, RegView view, WalkMode mode);
+  // The view and node a handle refers to (HKEY_LOCAL_MACHINE: `requested`'s
+  // root), and kRegInvalidHandle or kRegKeyDeleted when it refers to none.
+  struct Target {
+    RegView view;
+    std::shared_ptr<Node> node;
+  };
+  RegExpected<Target> Resolve(RawKey key, RegView requested) const;
   std::shared_ptr<Node> Find(RegView view, std::string_view path) const;
   std::shared_ptr<Node> SeedPath(RegView view, std::string_view path);
   RawKey NewHandle(RegView view, std::shared_ptr<Node> node);
-  RegStatus DeleteChild(RegView view, Node& parent, std::string_view name);
-  void Log(Access access, RegView view, const Node* node, std::string_view valueName, RegStatus status);
+  RegResult DeleteChild(RegView view, Node& parent, std::string_view name);
+  void Log(Access access, RegView view, const Node* node, std::string_view valueName, RegResult status);
 
   std::shared_ptr<Node> own32_;
   std::shared_ptr<Node> native64_;
@@ -111,4 +115,4 @@ class MemoryRegistry final : public Registry {
   std::vector<AccessRecord> accesses_;
 };
 
-}  // namespace vorn
+}  // namespace vorn::testing

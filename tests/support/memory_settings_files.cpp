@@ -1,9 +1,9 @@
-#include "store/memory_settings_files.h"
+#include "tests/support/memory_settings_files.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace vorn {
+namespace vorn::testing {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::vector<std::string> MemoryProfileFiles::Sections(std::string_view file) con
   return names;
 }
 
-}  // namespace vorn
+}  // namespace vorn::testing

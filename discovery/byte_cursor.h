@@ -7,6 +7,11 @@
 
 namespace vorn {
 
+// Big-endian, as every DNS field is.
+inline std::uint16_t BigEndianU16(const std::uint8_t* bytes) {
+  return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
 class ByteCursor {
  public:
   ByteCursor() = default;
@@ -21,10 +26,9 @@ class ByteCursor {
     return true;
   }
 
-  // Big-endian, as every DNS field is.
   bool ReadU16(std::uint16_t* value) {
     if (Remaining() < 2) return false;
-    *value = static_cast<std::uint16_t>((data_[offset_] << 8) | data_[offset_ + 1]);
+    *value = BigEndianU16(data_ + offset_);
     offset_ += 2;
     return true;
   }

@@ -1,6 +1,8 @@
 #include "discovery/response_parser.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "discovery/byte_cursor.h"
 #include "discovery/dns_name.h"
@@ -9,43 +11,37 @@
 namespace vorn {
 namespace {
 
-struct Header {
-  std::uint16_t flags = 0;
-  std::uint32_t questions = 0;
-  std::uint32_t records = 0;
+constexpr std::size_t kHeaderSize = 12;
+// TYPE, CLASS, TTL, RDLENGTH: between a record's owner name and its data.
+constexpr std::size_t kRecordFieldsSize = 10;
+
+// What the walk has found so far. The label stays a view into the datagram
+// until the walk is over: only the last labelled PTR target's text is kept.
+struct Found {
+  std::optional<std::uint32_t> address;
+  std::string_view label;
 };
 
-bool ReadHeader(ByteCursor& cursor, Header* header) {
-  std::uint16_t identifier = 0, flags = 0, qd = 0, an = 0, ns = 0, ar = 0;
-  if (!cursor.ReadU16(&identifier) || !cursor.ReadU16(&flags) || !cursor.ReadU16(&qd) ||
-      !cursor.ReadU16(&an) || !cursor.ReadU16(&ns) || !cursor.ReadU16(&ar)) {
-    return false;
-  }
-  header->flags = flags;
-  header->questions = qd;
-  header->records = std::uint32_t{an} + ns + ar;
-  return true;
-}
-
 // Moves past one resource record when it lies whole in the datagram, updating
-// the address and label it carries.
-bool ReadRecord(ByteCursor& cursor, std::optional<std::uint32_t>* address, std::string* label) {
+// what it carries.
+bool ReadRecord(ByteCursor& cursor, Found* found) {
   ByteCursor record = cursor;
-  std::uint16_t type = 0, rdlength = 0;
+  const std::uint8_t* fields = nullptr;
   ByteCursor rdata;
-  if (!SkipDnsName(record, nullptr) || !record.ReadU16(&type) ||
-      !record.Skip(6) /* CLASS, TTL */ || !record.ReadU16(&rdlength) ||
-      !record.Split(rdlength, &rdata)) {
+  if (!WalkDnsName(record, nullptr) || !record.ReadBytes(kRecordFieldsSize, &fields) ||
+      !record.Split(BigEndianU16(fields + 8) /* RDLENGTH */, &rdata)) {
     return false;
   }
+  const std::uint16_t type = BigEndianU16(fields);
   if (type == kDnsTypePtr) {
-    SkipDnsName(rdata, label);
+    std::optional<std::string_view> target;
+    if (WalkDnsName(rdata, &target) && target) found->label = *target;
   } else if (type == kDnsTypeA) {
     const std::uint8_t* bytes = nullptr;
     if (rdata.ReadBytes(4, &bytes)) {
       std::uint32_t value = 0;
       std::memcpy(&value, bytes, sizeof value);
-      *address = value;
+      found->address = value;
     }
   }
   cursor = record;
@@ -56,20 +52,26 @@ bool ReadRecord(ByteCursor& cursor, std::optional<std::uint32_t>* address, std::
 
 std::optional<DiscoveredDevice> ParseResponse(const std::uint8_t* data, std::size_t size) {
   ByteCursor cursor(data, size);
-  Header header;
-  if (!ReadHeader(cursor, &header) || (header.flags & kDnsFlagResponse) == 0) return std::nullopt;
+  const std::uint8_t* header = nullptr;  // ID, flags, then the four section counts
+  if (!cursor.ReadBytes(kHeaderSize, &header) || (BigEndianU16(header + 2) & kDnsFlagResponse) == 0) {
+    return std::nullopt;
+  }
+  const std::uint32_t questions = BigEndianU16(header + 4);
+  const std::uint32_t records =
+      std::uint32_t{BigEndianU16(header + 6)} + BigEndianU16(header + 8) + BigEndianU16(header + 10);
 
-  for (std::uint32_t i = 0; i < header.questions; ++i) {
-    if (!SkipDnsName(cursor, nullptr) || !cursor.Skip(4) /* QTYPE, QCLASS */) return std::nullopt;
+  for (std::uint32_t i = 0; i < questions; ++i) {
+    if (!WalkDnsName(cursor, nullptr) || !cursor.Skip(4) /* QTYPE, QCLASS */) return std::nullopt;
   }
 
-  std::optional<std::uint32_t> address;
-  std::string label;
-  for (std::uint32_t i = 0; i < header.records; ++i) {
-    if (!ReadRecord(cursor, &address, &label)) break;
+  Found found;
+  for (std::uint32_t i = 0; i < records; ++i) {
+    if (!ReadRecord(cursor, &found)) break;
   }
-  if (!address) return std::nullopt;
-  return DiscoveredDevice{*address, std::move(label)};
+  if (!found.address) return std::nullopt;
+  // The walk's one copy: the label's text, into the result.
+  const std::string_view label = DnsLabelText(found.label);
+  return DiscoveredDevice{*found.address, std::string(label.data(), label.size())};
 }
 
 }  // namespace vorn

@@ -21,6 +21,10 @@ namespace vorn {
 // record was read, so an entry never carries an address it did not receive.
 // An A record whose data is shorter than 4 bytes carries no address and is
 // passed over.
+//
+// The walk copies nothing and allocates nothing: the label is the one text
+// made, once the walk is over (a heap block only when it outgrows the
+// string's own buffer).
 std::optional<DiscoveredDevice> ParseResponse(const std::uint8_t* data, std::size_t size);
 
 }  // namespace vorn

@@ -5,6 +5,8 @@
 
 #include "discovery/address_list.h"
 #include "discovery/response_parser.h"
+#include "tests/benchmarks/parser_corpus.h"
+#include "tests/benchmarks/reference_walker.h"
 #include "tests/discovery/dns_packet_builder.h"
 
 namespace {
@@ -20,6 +22,36 @@ void ParseTypicalResponse(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());  // responses
 }
 BENCHMARK(ParseTypicalResponse);
+
+// The corpora of scripts/parser-instructions.sh, by ParseResponse and by the
+// reference walk; argument 0 is the single-device corpus, 1 the large one.
+vorn::bench::Corpus CorpusOf(const benchmark::State& state) {
+  return state.range(0) == 0 ? vorn::bench::SingleDeviceCorpus() : vorn::bench::LargeCorpus();
+}
+
+void ParseCorpus(benchmark::State& state) {
+  const vorn::bench::Corpus corpus = CorpusOf(state);
+  for (auto _ : state) {
+    for (const std::vector<std::uint8_t>& datagram : corpus.datagrams) {
+      benchmark::DoNotOptimize(vorn::ParseResponse(datagram.data(), datagram.size()));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(corpus.datagrams.size()));
+}
+BENCHMARK(ParseCorpus)->Arg(0)->Arg(1);
+
+void ReferenceWalkCorpus(benchmark::State& state) {
+  const vorn::bench::Corpus corpus = CorpusOf(state);
+  for (auto _ : state) {
+    for (const std::vector<std::uint8_t>& datagram : corpus.datagrams) {
+      vorn::bench::ReferenceResult result;
+      vorn::bench::ReferenceWalk(datagram.data(), datagram.size(), &result);
+      benchmark::DoNotOptimize(result);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(corpus.datagrams.size()));
+}
+BENCHMARK(ReferenceWalkCorpus)->Arg(0)->Arg(1);
 
 // Every address arrives twice (once per interface that carried the query).
 void UniqueAddresses(benchmark::State& state) {

@@ -11,13 +11,13 @@
 
 #include "discovery/detect_worker.h"
 #include "tests/discovery/dns_packet_builder.h"
+#include "tests/discovery/malformed_datagrams.h"
 #include "tests/discovery/test_network_win32.h"
 
 namespace vorn {
 namespace {
 
 using test::DnsPacket;
-using test::kResponseFlags;
 using test::TypicalResponse;
 
 constexpr char kPrompt[] = "Please power on and connect the device(s).\r\nDetect may take some time.";
@@ -202,13 +202,14 @@ TEST_F(DetectWorkerTest, NothingAnswersLeavesTheListEmpty) {
 // Two devices, repeats and malformed datagrams: each address once, in order of
 // first arrival (not the list's sort order), the first one selected.
 TEST_F(DetectWorkerTest, ListsEachAddressOnceInOrderOfFirstArrival) {
+  const test::MalformedDatagrams malformed = test::Malformed(9);
   std::vector<DnsPacket> datagrams;
   datagrams.push_back(TypicalResponse("alpha", {10, 78, 0, 3}));
-  datagrams.push_back(DnsPacket().Header(kResponseFlags, 1, 0, 0, 0).Raw({63, 'x', 'y'}));
+  datagrams.push_back(malformed.questionCutShort);
   datagrams.push_back(TypicalResponse("beta", {10, 78, 0, 20}));
-  datagrams.push_back(DnsPacket().Header(kResponseFlags, 0, 9, 9, 9));
+  datagrams.push_back(malformed.recordsNotThere);
   datagrams.push_back(TypicalResponse("alpha", {10, 78, 0, 3}));
-  datagrams.push_back(DnsPacket().Raw({0x80}));
+  datagrams.push_back(malformed.headerCutShort);
   datagrams.push_back(TypicalResponse("beta", {10, 78, 0, 20}));
   ArmCrafted("multicast", datagrams);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/discovery/dns_packet_builder.h"
+#include "tests/discovery/malformed_datagrams.h"
 #include "tests/discovery/test_network_win32.h"
 #include "tests/end_to_end/program_fixture.h"
 
@@ -15,7 +16,6 @@ namespace vorn::e2e {
 namespace {
 
 using test::DnsPacket;
-using test::kResponseFlags;
 using test::TypicalResponse;
 
 constexpr char kCaption[] = "VORN Config Utility";
@@ -102,13 +102,14 @@ class DetectInProgram : public test::TestNetworkTest {
 };
 
 TEST_F(DetectInProgram, ListsEachAddressOnceFirstSelectedAndSurvivesMalformedDatagrams) {
+  const test::MalformedDatagrams malformed = test::Malformed(0xFFFF);
   std::vector<DnsPacket> datagrams;
   datagrams.push_back(TypicalResponse("beta", {10, 78, 0, 20}));
-  datagrams.push_back(DnsPacket().Header(kResponseFlags, 1, 0, 0, 0).Raw({63, 'x', 'y'}));
+  datagrams.push_back(malformed.questionCutShort);
   datagrams.push_back(TypicalResponse("alpha", {10, 78, 0, 3}));
-  datagrams.push_back(DnsPacket().Header(kResponseFlags, 0, 0xFFFF, 0xFFFF, 0xFFFF));
+  datagrams.push_back(malformed.recordsNotThere);
   datagrams.push_back(TypicalResponse("beta", {10, 78, 0, 20}));
-  datagrams.push_back(DnsPacket().Raw({0x80}));
+  datagrams.push_back(malformed.headerCutShort);
   ArmCrafted("multicast", datagrams);
 
   Program program("");

@@ -23,6 +23,6 @@ inline constexpr std::size_t kMaxServiceWordLength = 62;
 // A standard query for the PTR records of "_<serviceWord>._tcp.local" (class
 // IN, multicast reply); serviceWord.size() + 30 bytes. Nothing for a word
 // longer than kMaxServiceWordLength.
-std::optional<std::vector<std::uint8_t>> BuildQuery(std::string_view serviceWord);
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> BuildQuery(std::string_view serviceWord);
 
 }  // namespace vorn

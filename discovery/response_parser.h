@@ -25,6 +25,6 @@ namespace vorn {
 // The walk copies nothing and allocates nothing: the label is the one text
 // made, once the walk is over (a heap block only when it outgrows the
 // string's own buffer).
-std::optional<DiscoveredDevice> ParseResponse(const std::uint8_t* data, std::size_t size);
+[[nodiscard]] std::optional<DiscoveredDevice> ParseResponse(const std::uint8_t* data, std::size_t size);
 
 }  // namespace vorn

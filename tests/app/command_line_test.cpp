@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vorn {
+namespace vorn::testing {
 namespace {
 
 struct SplitCase {
@@ -91,4 +91,4 @@ TEST(IsInstallerRun, CreateDeleteOrQuietModeButNotTheDialog) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::testing

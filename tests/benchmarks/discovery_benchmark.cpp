@@ -11,11 +11,11 @@
 
 namespace {
 
-using vorn::test::Address;
+using vorn::testing::Address;
 
 void ParseTypicalResponse(benchmark::State& state) {
   const std::vector<std::uint8_t> packet =
-      vorn::test::TypicalResponse("VORN-0001", {10, 78, 0, 2}).Bytes();
+      vorn::testing::TypicalResponse("VORN-0001", {10, 78, 0, 2}).Bytes();
   for (auto _ : state) {
     benchmark::DoNotOptimize(vorn::ParseResponse(packet.data(), packet.size()));
   }
@@ -25,12 +25,12 @@ BENCHMARK(ParseTypicalResponse);
 
 // The corpora of scripts/parser-instructions.sh, by ParseResponse and by the
 // reference walk; argument 0 is the single-device corpus, 1 the large one.
-vorn::bench::Corpus CorpusOf(const benchmark::State& state) {
-  return state.range(0) == 0 ? vorn::bench::SingleDeviceCorpus() : vorn::bench::LargeCorpus();
+vorn::testing::Corpus CorpusOf(const benchmark::State& state) {
+  return state.range(0) == 0 ? vorn::testing::SingleDeviceCorpus() : vorn::testing::LargeCorpus();
 }
 
 void ParseCorpus(benchmark::State& state) {
-  const vorn::bench::Corpus corpus = CorpusOf(state);
+  const vorn::testing::Corpus corpus = CorpusOf(state);
   for (auto _ : state) {
     for (const std::vector<std::uint8_t>& datagram : corpus.datagrams) {
       benchmark::DoNotOptimize(vorn::ParseResponse(datagram.data(), datagram.size()));
@@ -41,11 +41,11 @@ void ParseCorpus(benchmark::State& state) {
 BENCHMARK(ParseCorpus)->Arg(0)->Arg(1);
 
 void ReferenceWalkCorpus(benchmark::State& state) {
-  const vorn::bench::Corpus corpus = CorpusOf(state);
+  const vorn::testing::Corpus corpus = CorpusOf(state);
   for (auto _ : state) {
     for (const std::vector<std::uint8_t>& datagram : corpus.datagrams) {
-      vorn::bench::ReferenceResult result;
-      vorn::bench::ReferenceWalk(datagram.data(), datagram.size(), &result);
+      vorn::testing::ReferenceResult result;
+      vorn::testing::ReferenceWalk(datagram.data(), datagram.size(), &result);
       benchmark::DoNotOptimize(result);
     }
   }

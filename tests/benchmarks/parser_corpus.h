@@ -10,7 +10,7 @@
 
 #include "tests/discovery/dns_packet_builder.h"
 
-namespace vorn::bench {
+namespace vorn::testing {
 
 inline constexpr std::uint16_t kTypeAaaa = 28;
 
@@ -33,8 +33,7 @@ inline std::string InstanceName(int number) {
 // As a DNS-SD responder library answers the query: no question, the PTR in the
 // answer section, then TXT, SRV and A in the additional section, every name
 // after the first compressed.
-inline test::DnsPacket ResponderAnswer(const std::string& instance, std::uint8_t lastOctet) {
-  using namespace test;
+inline DnsPacket ResponderAnswer(const std::string& instance, std::uint8_t lastOctet) {
   DnsPacket packet;
   packet.Header(kResponseFlags, 0, 1, 0, 3).Name("_vantrel._tcp.local");
   const std::size_t local = 12 + 1 + 8 + 1 + 4;
@@ -53,8 +52,7 @@ inline test::DnsPacket ResponderAnswer(const std::string& instance, std::uint8_t
 
 // The question repeated, the PTR answer, then SRV, TXT, A and AAAA: a device
 // with both address families.
-inline test::DnsPacket DualStackAnswer(const std::string& instance, std::uint8_t lastOctet) {
-  using namespace test;
+inline DnsPacket DualStackAnswer(const std::string& instance, std::uint8_t lastOctet) {
   DnsPacket packet;
   packet.Header(kResponseFlags, 1, 1, 0, 4).Name("_vantrel._tcp.local").U16(kTypePtr).U16(1);
   const std::size_t local = 12 + 1 + 8 + 1 + 4;
@@ -77,7 +75,7 @@ inline Corpus SingleDeviceCorpus() {
   for (int device = 1; device <= 4; ++device) {
     const std::string instance = InstanceName(device);
     const auto octet = static_cast<std::uint8_t>(device);
-    corpus.datagrams.push_back(test::TypicalResponse(instance, {10, 78, 0, octet}).Bytes());
+    corpus.datagrams.push_back(TypicalResponse(instance, {10, 78, 0, octet}).Bytes());
     corpus.datagrams.push_back(ResponderAnswer(instance, octet).Bytes());
     corpus.datagrams.push_back(DualStackAnswer(instance, octet).Bytes());
   }
@@ -87,8 +85,7 @@ inline Corpus SingleDeviceCorpus() {
 // A gateway answering for `instances` devices behind it in one datagram: a
 // PTR answer for each, an SRV and a TXT of a few keys for each, and its own A
 // and AAAA records last.
-inline test::DnsPacket GatewayAnswer(int instances) {
-  using namespace test;
+inline DnsPacket GatewayAnswer(int instances) {
   const auto count = static_cast<std::uint16_t>(instances);
   DnsPacket packet;
   packet.Header(kResponseFlags, 1, count, 0, static_cast<std::uint16_t>(2 * count + 2))
@@ -124,8 +121,7 @@ inline test::DnsPacket GatewayAnswer(int instances) {
 
 // An announcement whose every name is spelled out in full, as a responder that
 // does not compress sends it: each name is walked label by label.
-inline test::DnsPacket UncompressedAnnouncement(int instances) {
-  using namespace test;
+inline DnsPacket UncompressedAnnouncement(int instances) {
   const auto count = static_cast<std::uint16_t>(instances);
   DnsPacket packet;
   packet.Header(kResponseFlags, 0, static_cast<std::uint16_t>(2 * count), 0, 1);
@@ -148,4 +144,4 @@ inline Corpus LargeCorpus() {
   return corpus;
 }
 
-}  // namespace vorn::bench
+}  // namespace vorn::testing

@@ -23,8 +23,8 @@
 
 namespace {
 
-using vorn::bench::Corpus;
-using vorn::bench::ReferenceResult;
+using vorn::testing::Corpus;
+using vorn::testing::ReferenceResult;
 
 // Keeps the compiler from dropping or hoisting a parse whose result is unused.
 template <typename T>
@@ -42,7 +42,7 @@ bool Agree(const Corpus& corpus) {
     }
     const std::optional<vorn::DiscoveredDevice> ours = vorn::ParseResponse(datagram.data(), datagram.size());
     ReferenceResult reference;
-    const bool found = vorn::bench::ReferenceWalk(datagram.data(), datagram.size(), &reference) != 0;
+    const bool found = vorn::testing::ReferenceWalk(datagram.data(), datagram.size(), &reference) != 0;
     if (!ours || !found || ours->address != reference.address ||
         ours->label != std::string_view(reference.label, reference.labelLength)) {
       std::fprintf(stderr, "%s #%zu: the parsers disagree (or found no device)\n", corpus.name.c_str(), i);
@@ -65,7 +65,7 @@ bool Agree(const Corpus& corpus) {
   for (long round = 0; round < rounds; ++round) {
     for (const std::vector<std::uint8_t>& datagram : corpus.datagrams) {
       ReferenceResult result;
-      vorn::bench::ReferenceWalk(datagram.data(), datagram.size(), &result);
+      vorn::testing::ReferenceWalk(datagram.data(), datagram.size(), &result);
       Keep(result);
     }
   }
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s single|large ours|reference ROUNDS\n", argv[0]);
     return 2;
   }
-  const Corpus corpus = corpusName == "single" ? vorn::bench::SingleDeviceCorpus() : vorn::bench::LargeCorpus();
+  const Corpus corpus = corpusName == "single" ? vorn::testing::SingleDeviceCorpus() : vorn::testing::LargeCorpus();
   if (!Agree(corpus)) return 1;
 
   if (parser == "ours") {

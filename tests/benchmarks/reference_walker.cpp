@@ -8,7 +8,7 @@
 
 #include <string.h>
 
-namespace vorn::bench {
+namespace vorn::testing {
 namespace {
 
 const size_t kInvalid = (size_t)-1;
@@ -67,4 +67,4 @@ int ReferenceWalk(const uint8_t* buffer, size_t size, ReferenceResult* result) {
   return result->hasAddress;
 }
 
-}  // namespace vorn::bench
+}  // namespace vorn::testing

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-namespace vorn::bench {
+namespace vorn::testing {
 
 struct ReferenceResult {
   int hasAddress;
@@ -21,4 +21,4 @@ struct ReferenceResult {
 // corner, only on the benchmark corpus (the driver checks that).
 int ReferenceWalk(const uint8_t* buffer, size_t size, ReferenceResult* result);
 
-}  // namespace vorn::bench
+}  // namespace vorn::testing

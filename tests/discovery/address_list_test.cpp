@@ -10,10 +10,9 @@
 #include "discovery/listening_window.h"
 #include "tests/discovery/dns_packet_builder.h"
 
-namespace vorn {
+namespace vorn::testing {
 namespace {
 
-using test::Address;
 
 DiscoveredDevices Devices(const std::vector<std::uint32_t>& addresses) {
   DiscoveredDevices devices;
@@ -65,4 +64,4 @@ TEST(NextListeningWait, QuietIntervalUnderTheCeiling) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::testing

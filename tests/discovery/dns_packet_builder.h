@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorn::test {
+namespace vorn::testing {
 
 class DnsPacket {
  public:
@@ -96,4 +96,4 @@ inline std::string Hex(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
-}  // namespace vorn::test
+}  // namespace vorn::testing

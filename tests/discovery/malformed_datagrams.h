@@ -7,7 +7,7 @@
 
 #include "tests/discovery/dns_packet_builder.h"
 
-namespace vorn::test {
+namespace vorn::testing {
 
 struct MalformedDatagrams {
   DnsPacket questionCutShort;   // a 63-byte question label with 2 bytes behind it
@@ -26,4 +26,4 @@ inline MalformedDatagrams Malformed(std::uint16_t claimedPerSection) {
   return datagrams;
 }
 
-}  // namespace vorn::test
+}  // namespace vorn::testing

@@ -15,16 +15,9 @@
 #include "discovery/response_parser.h"
 #include "tests/discovery/dns_packet_builder.h"
 
-namespace vorn {
+namespace vorn::testing {
 namespace {
 
-using test::Address;
-using test::DnsPacket;
-using test::kResponseFlags;
-using test::kTypeA;
-using test::kTypePtr;
-using test::kTypeSrv;
-using test::kTypeTxt;
 
 // The received bytes, in a heap block of exactly their size.
 class Received {
@@ -115,7 +108,7 @@ std::vector<ResponseCase> ResponseCases() {
   };
   std::vector<ResponseCase> cases;
   cases.push_back({"question repeated, A record in the additional section",
-                   test::TypicalResponse("VORN-0001", {10, 78, 0, 2}),
+                   TypicalResponse("VORN-0001", {10, 78, 0, 2}),
                    device(Address(10, 78, 0, 2), "VORN-0001")});
   cases.push_back({"two A records: the second wins",
                    DnsPacket()
@@ -228,7 +221,7 @@ TEST(ParseResponse, TableOfResponses) {
 // A response cut anywhere before the end of its A record yields nothing (and
 // reads nothing past the cut); cut after it, the address is there.
 TEST(ParseResponse, EveryTruncation) {
-  const DnsPacket aLast = test::TypicalResponse("VORN-0001", {10, 78, 0, 2});
+  const DnsPacket aLast = TypicalResponse("VORN-0001", {10, 78, 0, 2});
   for (std::size_t size = 0; size < aLast.Size(); ++size) {
     SCOPED_TRACE(size);
     EXPECT_FALSE(Parse(aLast.Bytes(), size));
@@ -249,4 +242,4 @@ TEST(ParseResponse, EveryTruncation) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::testing

@@ -28,13 +28,9 @@ void* operator new(std::size_t size) {
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
-namespace vorn {
+namespace vorn::testing {
 namespace {
 
-using test::DnsPacket;
-using test::kResponseFlags;
-using test::kTypeA;
-using test::kTypePtr;
 
 // Longer than any string keeps in its own buffer.
 constexpr char kLong[] = "a-label-longer-than-a-short-string-holds";
@@ -88,4 +84,4 @@ TEST(ParseResponse, AllocatesOnlyTheResultText) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::testing

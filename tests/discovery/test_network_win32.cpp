@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdlib>
 
-namespace vorn::test {
+namespace vorn::testing {
 namespace {
 
 constexpr unsigned short kPeerControlPort = 5390;
@@ -107,4 +107,4 @@ std::string PeerCommand(const TestNetwork& network, const std::string& command) 
   return reply;
 }
 
-}  // namespace vorn::test
+}  // namespace vorn::testing

@@ -12,7 +12,7 @@
 
 #include "tests/discovery/dns_packet_builder.h"
 
-namespace vorn::test {
+namespace vorn::testing {
 
 struct TestNetwork {
   std::string programAddress;  // this side of the veth pair
@@ -87,4 +87,4 @@ class TestNetworkTest : public ::testing::Test {
   bool inNetwork_ = false;
 };
 
-}  // namespace vorn::test
+}  // namespace vorn::testing

@@ -12,11 +12,9 @@
 #include "tests/discovery/test_network_win32.h"
 #include "tests/end_to_end/program_fixture.h"
 
-namespace vorn::e2e {
+namespace vorn::testing {
 namespace {
 
-using test::DnsPacket;
-using test::TypicalResponse;
 
 constexpr char kCaption[] = "VORN Config Utility";
 constexpr char kPrompt[] = "Please power on and connect the device(s).\r\nDetect may take some time.";
@@ -50,16 +48,16 @@ std::vector<std::string> ListItems(HWND dialog) {
   return items;
 }
 
-class DetectInProgram : public test::TestNetworkTest {
+class DetectInProgram : public TestNetworkTest {
  protected:
   void SetUp() override {
-    test::TestNetworkTest::SetUp();
+    TestNetworkTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     CleanMachine();
   }
   void TearDown() override {
     CleanMachine();
-    test::TestNetworkTest::TearDown();
+    TestNetworkTest::TearDown();
   }
 
   // Clicks Detect and answers both Info boxes as a user would.
@@ -102,7 +100,7 @@ class DetectInProgram : public test::TestNetworkTest {
 };
 
 TEST_F(DetectInProgram, ListsEachAddressOnceFirstSelectedAndSurvivesMalformedDatagrams) {
-  const test::MalformedDatagrams malformed = test::Malformed(0xFFFF);
+  const MalformedDatagrams malformed = Malformed(0xFFFF);
   std::vector<DnsPacket> datagrams;
   datagrams.push_back(TypicalResponse("beta", {10, 78, 0, 20}));
   datagrams.push_back(malformed.questionCutShort);
@@ -150,4 +148,4 @@ TEST_F(DetectInProgram, FindsARealResponderAndAnEmptyNetworkLeavesTheListEmpty) 
 }
 
 }  // namespace
-}  // namespace vorn::e2e
+}  // namespace vorn::testing

@@ -7,7 +7,7 @@
 
 #include "tests/end_to_end/program_fixture.h"
 
-namespace vorn::e2e {
+namespace vorn::testing {
 namespace {
 
 // A fresh registration as start-up leaves it (after its repair), per view.
@@ -230,4 +230,4 @@ TEST_F(InstallerModes, QuietStartRepairsTheFixedValuesAndKeepsTheUsersSettings) 
 }
 
 }  // namespace
-}  // namespace vorn::e2e
+}  // namespace vorn::testing

@@ -4,7 +4,7 @@
 
 #include "tests/end_to_end/program_fixture.h"
 
-namespace vorn::e2e {
+namespace vorn::testing {
 namespace {
 
 constexpr char kCaption[] = "VORN Config Utility";
@@ -230,4 +230,4 @@ TEST_F(MainDialog, WithItsSourceKeyUnopenableOkWritesOnlyWhatTheUserTyped) {
 }
 
 }  // namespace
-}  // namespace vorn::e2e
+}  // namespace vorn::testing

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace vorn::e2e {
+namespace vorn::testing {
 
 std::string ProgramPath() {
   // The build gives a Unix path; Wine reaches the Unix root as drive Z:. The
@@ -281,4 +281,4 @@ std::optional<std::string> IniValue(const std::string& path, const char* section
   return std::string(text);
 }
 
-}  // namespace vorn::e2e
+}  // namespace vorn::testing

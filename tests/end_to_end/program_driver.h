@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::e2e {
+namespace vorn::testing {
 
 // Upper bounds for a program to show its dialog and to end. Generous: the
 // shipping 32-bit build runs under an emulator here and takes seconds to start.
@@ -87,4 +87,4 @@ void RemoveDriverLibraries();
 std::string WindowsFile(const char* name);
 std::optional<std::string> IniValue(const std::string& path, const char* section, const char* key);
 
-}  // namespace vorn::e2e
+}  // namespace vorn::testing

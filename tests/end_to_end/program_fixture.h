@@ -7,13 +7,10 @@
 #include <string>
 
 #include "tests/end_to_end/program_driver.h"
+#include "tests/support/device_constants.h"
 
-namespace vorn::e2e {
+namespace vorn::testing {
 
-inline constexpr char kParent0404[] = "Software\\PassThruSupport.04.04";
-inline constexpr char kParent0500[] = "Software\\PassThruSupport.05.00";
-inline constexpr char kDevice0404[] = "Software\\PassThruSupport.04.04\\Zandor Instruments - VORN";
-inline constexpr char kDevice0500[] = "Software\\PassThruSupport.05.00\\Zandor Instruments - VORN";
 inline constexpr REGSAM kView32 = KEY_WOW64_32KEY;
 inline constexpr REGSAM kView64 = KEY_WOW64_64KEY;
 
@@ -41,4 +38,4 @@ class ProgramTest : public ::testing::Test {
   }
 };
 
-}  // namespace vorn::e2e
+}  // namespace vorn::testing

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace vorn::test {
+namespace vorn::testing {
 namespace {
 
 // Long enough for a slow machine; only a broken test ever waits this long.
@@ -128,4 +128,4 @@ int CheckState(HWND dialog, int controlId) { return static_cast<int>(::IsDlgButt
 
 bool ControlEnabled(HWND dialog, int controlId) { return ::IsWindowEnabled(::GetDlgItem(dialog, controlId)) != 0; }
 
-}  // namespace vorn::test
+}  // namespace vorn::testing

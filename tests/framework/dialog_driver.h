@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace vorn::test {
+namespace vorn::testing {
 
 // Runs `show` (which opens a modal dialog on this thread and returns its end
 // code) while `drive` works the dialog from a second thread. `drive` must end
@@ -33,4 +33,4 @@ void SetControlText(HWND dialog, int controlId, const std::string& text);
 int CheckState(HWND dialog, int controlId);
 bool ControlEnabled(HWND dialog, int controlId);
 
-}  // namespace vorn::test
+}  // namespace vorn::testing

@@ -14,14 +14,9 @@
 #include "tests/framework/dialog_driver.h"
 #include "tests/framework/probe_dialog_ids.h"
 
-namespace vorn {
+namespace vorn::testing {
 namespace {
 
-using test::Click;
-using test::ControlText;
-using test::DriveModal;
-using test::PostClick;
-using test::SetControlText;
 
 constexpr UINT kAboutCommand = 0x0010;
 
@@ -127,11 +122,11 @@ TEST(DialogDataExchange, ANonNumberIsRefusedAndTheDialogStaysOpen) {
                                       [&](HWND hwnd) {
                                         SetControlText(hwnd, IDC_PROBE_NUMBER, text);
                                         PostClick(hwnd, IDOK);  // opens the message box
-                                        HWND box = test::WaitForMessageBox(hwnd);
+                                        HWND box = WaitForMessageBox(hwnd);
                                         ASSERT_NE(box, nullptr) << "no message box";
                                         boxText = ControlText(box, 0xFFFF);
                                         ::SendMessageA(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-                                        test::WaitForIdle(hwnd);
+                                        WaitForIdle(hwnd);
                                         openAfterBox = ::IsWindow(hwnd) && ::IsWindowVisible(hwnd);
                                         GUITHREADINFO gui{};
                                         gui.cbSize = sizeof gui;
@@ -223,4 +218,4 @@ TEST(DialogModalOnCopy, TheCallersValueChangesOnlyOnOk) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::testing

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vorn {
+namespace vorn::testing {
 namespace {
 
 TEST(ParseUnsignedDecimal, TakesDigitsUpTo32BitsAndNothingElse) {
@@ -36,4 +36,4 @@ TEST(ParseUnsignedDecimal, TakesDigitsUpTo32BitsAndNothingElse) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::testing

@@ -4,16 +4,13 @@
 
 #include "store/registration_maintenance.h"
 #include "tests/store/registration_fixture.h"
+#include "tests/support/device_constants.h"
 
 namespace vorn::testing {
 namespace {
 
 using Stored = MemoryRegistry::StoredValue;
 
-constexpr char kParent0404[] = "Software\\PassThruSupport.04.04";
-constexpr char kDevice0404[] = "Software\\PassThruSupport.04.04\\Zandor Instruments - VORN";
-constexpr char kOwnVendor[] = "Zandor Instruments";
-constexpr char kOwnName[] = "VORN";
 
 Stored Text(const char* name, const std::string& text) {
   std::vector<std::uint8_t> data(text.begin(), text.end());

@@ -5,14 +5,11 @@
 
 #include "store/registration_maintenance.h"
 #include "tests/store/registration_fixture.h"
+#include "tests/support/device_constants.h"
 
 namespace vorn::testing {
 namespace {
 
-constexpr char kParent[] = "Software\\PassThruSupport.04.04";
-constexpr char kOtherParent[] = "Software\\PassThruSupport.05.00";
-constexpr char kOwnVendor[] = "Zandor Instruments";
-constexpr char kOwnName[] = "VORN";
 
 std::string Below(const char* parent, const std::string& name) { return std::string(parent) + "\\" + name; }
 
@@ -67,9 +64,9 @@ const RemovalCase kRemovalCases[] = {
 };
 
 void SeedCase(MemoryRegistry& registry, const RemovalCase& c, RegView view) {
-  if (c.seedParent) registry.SeedKey(view, kParent);
+  if (c.seedParent) registry.SeedKey(view, kParent0404);
   for (const SeededKey& key : c.keys) {
-    const std::string path = Below(kParent, key.name);
+    const std::string path = Below(kParent0404, key.name);
     SeedDeviceKey(registry, view, path, key.vendor, key.nameValue);
     registry.SeedText(view, path, "Extra", "kept");
     if (key.hasSubKey) registry.SeedKey(view, path + "\\Child");
@@ -86,7 +83,7 @@ TEST(RemoveRegistration, DeletesOnlyTheFirstRecognisedKeyAndAnEmptiedParent) {
     SeedCase(registry, c, RegView::Own32);
     // The same keys in the 64-bit view and an own key under the other parent must not move.
     SeedCase(registry, c, RegView::Native64);
-    const std::string otherOwn = Below(kOtherParent, "Zandor Instruments - VORN");
+    const std::string otherOwn = Below(kParent0500, "Zandor Instruments - VORN");
     SeedDeviceKey(registry, RegView::Own32, otherOwn, kOwnVendor, kOwnName);
     std::map<std::string, std::vector<MemoryRegistry::StoredValue>> before;
     for (const std::string& path : registry.AllKeys(RegView::Own32)) {
@@ -96,8 +93,8 @@ TEST(RemoveRegistration, DeletesOnlyTheFirstRecognisedKeyAndAnEmptiedParent) {
 
     RemoveRegistration(registry, kRegistration0404View32);
 
-    EXPECT_EQ(registry.KeyExists(RegView::Own32, kParent), c.parentRemains);
-    EXPECT_EQ(registry.SubKeys(RegView::Own32, kParent), c.remaining);
+    EXPECT_EQ(registry.KeyExists(RegView::Own32, kParent0404), c.parentRemains);
+    EXPECT_EQ(registry.SubKeys(RegView::Own32, kParent0404), c.remaining);
     EXPECT_TRUE(registry.KeyExists(RegView::Own32, otherOwn));
     EXPECT_EQ(registry.AllKeys(RegView::Native64), keys64);
     for (const auto& access : registry.Accesses()) EXPECT_EQ(access.view, RegView::Own32);
@@ -111,20 +108,20 @@ TEST(RemoveRegistration, DeletesOnlyTheFirstRecognisedKeyAndAnEmptiedParent) {
 }
 
 TEST_F(RemoveRegistrationTest, ReadsVendorBeforeNameAndStopsAtTheFirstMismatch) {
-  SeedDeviceKey(RegView::Own32, Below(kParent, "A"), "Acme", kOwnName);
-  SeedDeviceKey(RegView::Own32, Below(kParent, "B"), kOwnVendor, "Other");
+  SeedDeviceKey(RegView::Own32, Below(kParent0404, "A"), "Acme", kOwnName);
+  SeedDeviceKey(RegView::Own32, Below(kParent0404, "B"), kOwnVendor, "Other");
   RemoveRegistration(registry_, kRegistration0404View32);
   std::vector<std::pair<std::string, std::string>> reads;
   for (const auto& read : registry_.ValueReads()) reads.emplace_back(read.keyPath, read.valueName);
   EXPECT_EQ(reads, (std::vector<std::pair<std::string, std::string>>{
-                       {Below(kParent, "A"), "Vendor"}, {Below(kParent, "B"), "Vendor"}, {Below(kParent, "B"), "Name"}}));
+                       {Below(kParent0404, "A"), "Vendor"}, {Below(kParent0404, "B"), "Vendor"}, {Below(kParent0404, "B"), "Name"}}));
 }
 
 TEST_F(RemoveRegistrationTest, DeletesTheParentOnlyAfterTheKeyCannotBeOpenedAgain) {
-  SeedDeviceKey(RegView::Native64, Below(kParent, "Zandor Instruments - VORN"), kOwnVendor, kOwnName);
+  SeedDeviceKey(RegView::Native64, Below(kParent0404, "Zandor Instruments - VORN"), kOwnVendor, kOwnName);
   RemoveRegistration(registry_, kRegistration0404View64);
   const auto& accesses = registry_.Accesses();
-  const std::string device = Below(kParent, "Zandor Instruments - VORN");
+  const std::string device = Below(kParent0404, "Zandor Instruments - VORN");
   auto deleted = std::find_if(accesses.begin(), accesses.end(), [&](const auto& a) {
     return a.access == MemoryRegistry::Access::Delete && a.keyPath == device;
   });
@@ -134,9 +131,9 @@ TEST_F(RemoveRegistrationTest, DeletesTheParentOnlyAfterTheKeyCannotBeOpenedAgai
   });
   EXPECT_EQ(reopens, 100);
   EXPECT_EQ(accesses.back().access, MemoryRegistry::Access::Delete);
-  EXPECT_EQ(accesses.back().keyPath, kParent);
+  EXPECT_EQ(accesses.back().keyPath, kParent0404);
   EXPECT_EQ(accesses.back().view, RegView::Native64);
-  EXPECT_FALSE(registry_.KeyExists(RegView::Native64, kParent));
+  EXPECT_FALSE(registry_.KeyExists(RegView::Native64, kParent0404));
 }
 
 // Records, at the moment of the WOW64 probe, how far the removal had got.
@@ -162,7 +159,7 @@ TEST(RemoveRegistration, RemoveAllAsksTheProbeOnceAfterTheOwnViewAndTouchesView6
     SCOPED_TRACE(wow64 ? "64-bit Windows" : "32-bit Windows");
     MemoryRegistry registry;
     for (const RegView view : {RegView::Own32, RegView::Native64}) {
-      for (const char* parent : {kParent, kOtherParent}) {
+      for (const char* parent : {kParent0404, kParent0500}) {
         SeedDeviceKey(registry, view, Below(parent, "Zandor Instruments - VORN"), kOwnVendor, kOwnName);
       }
     }

@@ -8,9 +8,9 @@
 
 #include "framework/dialog.h"
 #include "resources/resource.h"
-#include "ui/about_dlg.h"
-#include "ui/log_config_dlg.h"
-#include "ui/ps_config_dlg.h"
+#include "ui/about_dlg_win32.h"
+#include "ui/log_config_dlg_win32.h"
+#include "ui/ps_config_dlg_win32.h"
 
 namespace {
 

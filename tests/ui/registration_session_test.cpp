@@ -12,13 +12,12 @@
 #include "store/registry_layout.h"
 #include "tests/store/registration_fixture.h"
 #include "tests/support/reg_result_printer.h"
+#include "tests/support/device_constants.h"
 
 namespace vorn::testing {
 namespace {
 
 
-constexpr char kDevice0404[] = "Software\\PassThruSupport.04.04\\Zandor Instruments - VORN";
-constexpr char kDevice0500[] = "Software\\PassThruSupport.05.00\\Zandor Instruments - VORN";
 // Where a device key's path names its API version.
 constexpr std::size_t kApiOffset = sizeof "Software\\PassThruSupport." - 1;
 

@@ -1,9 +1,9 @@
-#include "app/config_app.h"
+#include "app/config_app_win32.h"
 
 #include "app/command_line.h"
 #include "store/registration_maintenance.h"
-#include "store/windows_environment.h"
-#include "ui/config_dlg.h"
+#include "store/windows_environment_win32.h"
+#include "ui/config_dlg_win32.h"
 
 namespace vorn {
 

@@ -5,7 +5,7 @@
 
 #include "store/registration_maintenance.h"
 #include "store/settings_files_win32.h"
-#include "tests/store/win32_test_support.h"
+#include "tests/store/test_support_win32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "ui/config_dlg.h"
+#include "ui/config_dlg_win32.h"
 
 #include <string>
 
-#include "discovery/detect_worker.h"
+#include "discovery/detect_worker_win32.h"
 #include "framework/paint_dc.h"
 #include "resources/resource.h"
 #include "store/ignore_result.h"
-#include "store/windows_environment.h"
-#include "ui/about_dlg.h"
+#include "store/windows_environment_win32.h"
+#include "ui/about_dlg_win32.h"
 
 namespace vorn {
 namespace {

@@ -1,4 +1,4 @@
-#include "discovery/detect_worker.h"
+#include "discovery/detect_worker_win32.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // The main dialog's window chrome, run in this process over the in-memory
 // registry: its icons, its drag icon and the About item of its system menu.
-#include "ui/config_dlg.h"
+#include "ui/config_dlg_win32.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "tests/framework/dialog_driver.h"
 #include "tests/store/registration_fixture.h"
 
-namespace vorn {
+namespace vorn::testing {
 namespace {
 
 using ConfigDialogChrome = testing::RegistrationTest;
@@ -18,7 +18,7 @@ TEST_F(ConfigDialogChrome, CarriesItsIconAndTheAboutItem) {
   LRESULT bigIcon = 0, smallIcon = 0, dragIcon = 0;
   std::string lastItem;
   UINT lastItemId = 0, separatorState = 0;
-  test::DriveModal([&] { return dialog.DoModal(); },
+  DriveModal([&] { return dialog.DoModal(); },
                    [&](HWND hwnd) {
                      bigIcon = ::SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0);
                      smallIcon = ::SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0);
@@ -41,4 +41,4 @@ TEST_F(ConfigDialogChrome, CarriesItsIconAndTheAboutItem) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::testing

@@ -1,4 +1,4 @@
-#include "ui/log_config_dlg.h"
+#include "ui/log_config_dlg_win32.h"
 
 #include <iterator>
 

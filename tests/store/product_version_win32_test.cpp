@@ -1,7 +1,7 @@
 // Version resources read through version.dll from libraries the test build makes.
 
 #include "store/product_version_win32.h"
-#include "tests/store/win32_test_support.h"
+#include "tests/store/test_support_win32.h"
 
 #include <gtest/gtest.h>
 

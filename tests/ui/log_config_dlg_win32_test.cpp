@@ -1,17 +1,14 @@
 // The logging configuration dialog, driven for real under Wine.
-#include "ui/log_config_dlg.h"
+#include "ui/log_config_dlg_win32.h"
 
 #include <gtest/gtest.h>
 
 #include "resources/resource.h"
 #include "tests/framework/dialog_driver.h"
 
-namespace vorn {
+namespace vorn::testing {
 namespace {
 
-using test::CheckState;
-using test::Click;
-using test::DriveModal;
 
 struct Shown {
   int error, trace, data, append, overwrite;
@@ -78,4 +75,4 @@ TEST(LogConfigDialog, TheTwoMethodsExcludeEachOtherAndAppendDecides) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::testing

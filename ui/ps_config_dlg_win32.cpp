@@ -1,4 +1,4 @@
-#include "ui/ps_config_dlg.h"
+#include "ui/ps_config_dlg_win32.h"
 
 #include <string>
 

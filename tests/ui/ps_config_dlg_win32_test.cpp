@@ -1,5 +1,5 @@
 // The pin switching configuration dialog, driven for real under Wine.
-#include "ui/ps_config_dlg.h"
+#include "ui/ps_config_dlg_win32.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,9 @@
 #include "resources/resource.h"
 #include "tests/framework/dialog_driver.h"
 
-namespace vorn {
+namespace vorn::testing {
 namespace {
 
-using test::Click;
-using test::ControlEnabled;
-using test::ControlText;
-using test::DriveModal;
 
 // The lists in the dialog's row order, with the number each shows.
 struct Row {
@@ -99,4 +95,4 @@ TEST(PinSwitchDialog, AChoiceReachesTheCallerOnlyOnOk) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::testing

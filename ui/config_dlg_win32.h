@@ -10,8 +10,8 @@
 #include "framework/dialog.h"
 #include "store/registration_environment.h"
 #include "ui/device_settings.h"
-#include "ui/log_config_dlg.h"
-#include "ui/ps_config_dlg.h"
+#include "ui/log_config_dlg_win32.h"
+#include "ui/ps_config_dlg_win32.h"
 #include "ui/registration_session.h"
 
 namespace vorn {

@@ -4,9 +4,9 @@
 #include <aclapi.h>
 
 #include "store/registration_maintenance.h"
-#include "store/windows_environment.h"
+#include "store/windows_environment_win32.h"
 #include "tests/store/registry_conformance.h"
-#include "tests/store/win32_test_support.h"
+#include "tests/store/test_support_win32.h"
 
 namespace vorn::testing {
 namespace {

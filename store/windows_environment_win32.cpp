@@ -1,4 +1,4 @@
-#include "store/windows_environment.h"
+#include "store/windows_environment_win32.h"
 
 #include "store/product_version_win32.h"
 #include "store/registry_win32.h"

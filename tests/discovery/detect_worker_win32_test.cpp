@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "discovery/detect_worker.h"
+#include "discovery/detect_worker_win32.h"
 #include "tests/discovery/dns_packet_builder.h"
 #include "tests/discovery/malformed_datagrams.h"
 #include "tests/discovery/test_network_win32.h"
 
-namespace vorn {
+namespace vorn::testing {
 namespace {
 
-using test::DnsPacket;
-using test::TypicalResponse;
 
 constexpr char kPrompt[] = "Please power on and connect the device(s).\r\nDetect may take some time.";
 constexpr char kCompleted[] =
@@ -99,10 +97,10 @@ struct DetectRun {
   std::vector<std::string> listAtReport;
 };
 
-class DetectWorkerTest : public test::TestNetworkTest {
+class DetectWorkerTest : public TestNetworkTest {
  protected:
   void SetUp() override {
-    test::TestNetworkTest::SetUp();
+    TestNetworkTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DialogProc;
@@ -128,7 +126,7 @@ class DetectWorkerTest : public test::TestNetworkTest {
   }
   void TearDown() override {
     if (dialog_ != nullptr) DestroyWindow(dialog_);
-    test::TestNetworkTest::TearDown();
+    TestNetworkTest::TearDown();
   }
 
   std::vector<std::string> ListItems() const {
@@ -202,7 +200,7 @@ TEST_F(DetectWorkerTest, NothingAnswersLeavesTheListEmpty) {
 // Two devices, repeats and malformed datagrams: each address once, in order of
 // first arrival (not the list's sort order), the first one selected.
 TEST_F(DetectWorkerTest, ListsEachAddressOnceInOrderOfFirstArrival) {
-  const test::MalformedDatagrams malformed = test::Malformed(9);
+  const MalformedDatagrams malformed = Malformed(9);
   std::vector<DnsPacket> datagrams;
   datagrams.push_back(TypicalResponse("alpha", {10, 78, 0, 3}));
   datagrams.push_back(malformed.questionCutShort);
@@ -231,4 +229,4 @@ TEST_F(DetectWorkerTest, RealResponderListedOnce) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::testing

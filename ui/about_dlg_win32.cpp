@@ -1,4 +1,4 @@
-#include "ui/about_dlg.h"
+#include "ui/about_dlg_win32.h"
 
 #include <algorithm>
 #include <array>

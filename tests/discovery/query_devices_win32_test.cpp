@@ -12,14 +12,9 @@
 #include "tests/discovery/dns_packet_builder.h"
 #include "tests/discovery/test_network_win32.h"
 
-namespace vorn {
+namespace vorn::testing {
 namespace {
 
-using test::DnsPacket;
-using test::kResponseFlags;
-using test::kTypeA;
-using test::kTypeTxt;
-using test::TypicalResponse;
 
 struct Entry {
   std::string address;
@@ -39,7 +34,7 @@ std::vector<Entry> Search() {
   return entries;
 }
 
-using QueryDevicesTest = test::TestNetworkTest;
+using QueryDevicesTest = TestNetworkTest;
 
 // The question as it reaches the device side: exactly once on the one
 // multicast interface, byte for byte.
@@ -111,7 +106,7 @@ TEST_F(QueryDevicesTest, UnicastAnswerToPort5353) {
 // With 5353 taken the search asks from a port of the system's choosing, and
 // a responder answers there by unicast.
 TEST_F(QueryDevicesTest, PortHeldElsewhereAnswerComesByUnicast) {
-  const test::MdnsPortHolder holder;
+  const MdnsPortHolder holder;
   ASSERT_TRUE(holder.Held());
   ArmCrafted("unicast", {TypicalResponse("epsilon", {10, 78, 0, 8})});
   EXPECT_EQ(Search(), (std::vector<Entry>{{"10.78.0.8", "epsilon"}}));
@@ -124,4 +119,4 @@ TEST_F(QueryDevicesTest, ServiceWordTooLongSendsNothing) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::testing

@@ -14,10 +14,16 @@
 # the windows-x86 preset) instead of the build's own.
 
 if(VORN_BUILD_TESTS)
-  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # The installed GoogleTest where there is one for the target (Debian's
+  # libgtest-dev natively); the Windows builds compile it from Debian's
+  # sources, since no mingw build of it is packaged.
+  find_package(GTest CONFIG QUIET)
+  if(NOT GTest_FOUND)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  endif()
 endif()
 
 function(vorn_add_test name)

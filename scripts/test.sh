@@ -20,25 +20,23 @@ failures=0
 summaries=()
 passed_total=0
 failed_total=0
-run_ctest() {  # label, ctest arguments...
-  local label=$1 log line; shift
-  log=$(mktemp)
-  "$@" 2>&1 | tee "$log"
-  local status=${PIPESTATUS[0]}
-  line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n 1)
-  summaries+=("$label: $line")
-  if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
-    failed_total=$((failed_total + BASH_REMATCH[1]))
-    passed_total=$((passed_total + BASH_REMATCH[2] - BASH_REMATCH[1]))
-  else
-    failed_total=$((failed_total + 1))  # the run did not get as far as its summary
-  fi
-  rm -f "$log"
+reports=$root/build/test-reports
+rm -rf "$reports"
+mkdir -p "$reports"
+run_ctest() {  # label, report name, ctest arguments... (--output-junit is added)
+  local label=$1 report=$reports/$2.xml passed failed skipped; shift 2
+  "$@" --output-junit "$report"
+  local status=$?
+  # The count comes from CTest's own report; a run without one counts as a failure.
+  read -r passed failed skipped < <(python3 scripts/junit-count.py "$report")
+  summaries+=("$label: $passed passed, $failed failed, $skipped skipped")
+  passed_total=$((passed_total + passed))
+  failed_total=$((failed_total + failed))
   [ "$status" -eq 0 ] || failures=$((failures + 1))
 }
 
 echo "== native tests"
-run_ctest native ctest --preset native -j"$(nproc)"
+run_ctest native native ctest --preset native -j"$(nproc)"
 
 echo "== fuzzing the response parser"
 # Counted as one test: the fuzzer ends on the first crash.
@@ -68,10 +66,10 @@ cleanup() {
 trap cleanup EXIT
 wine_session_start "$netns"
 wine_session_keep_desktop "$root/build/windows-x64/tests/support/wine_desktop_keeper.exe"
-run_ctest windows-x64 _wine_netns_exec ctest --preset windows-x64 -LE x86
+run_ctest windows-x64 windows-x64 _wine_netns_exec ctest --preset windows-x64 -LE x86
 echo "== the shipping 32-bit VORNConfig.exe under Wine's WoW64 (qemu-user)"
 start=$SECONDS
-run_ctest "windows-x86 (shipping build)" _wine_netns_exec ctest --preset windows-x64 -L x86
+run_ctest "windows-x86 (the shipping build)" windows-x86 _wine_netns_exec ctest --preset windows-x64 -L x86
 echo "32-bit part: $((SECONDS - start)) s"
 
 echo "== summary"

@@ -45,23 +45,19 @@ if [ ! -e "$backports_list" ] && ! grep -qs 'bookworm-backports' /etc/apt/source
     as_root tee "$backports_list" >/dev/null
 fi
 
-missing=()
-for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
-if ((${#missing[@]})); then
-  echo "bootstrap: installing ${missing[*]}"
+# Installs those of the named packages that are missing: install_missing [-t SUITE] PACKAGE...
+install_missing() {
+  local suite=() missing=() p
+  if [ "$1" = -t ]; then suite=(-t "$2"); shift 2; fi
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  ((${#missing[@]})) || return 0
+  echo "bootstrap: installing ${missing[*]}${suite[1]:+ from ${suite[1]}}"
   apt_update
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
-
-missing=()
-for p in "${backports_packages[@]}"; do installed "$p" || missing+=("$p"); done
-if ((${#missing[@]})); then
-  echo "bootstrap: installing ${missing[*]} from bookworm-backports"
-  apt_update
-  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends \
-    -t bookworm-backports "${missing[@]}" >/dev/null
-fi
+    "${suite[@]}" "${missing[@]}" >/dev/null
+}
+install_missing "${packages[@]}"
+install_missing -t bookworm-backports "${backports_packages[@]}"
 
 # i386 ELF through qemu: the standard magic and mask of qemu's binfmt script.
 binfmt=/proc/sys/fs/binfmt_misc

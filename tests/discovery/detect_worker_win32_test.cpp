@@ -200,16 +200,9 @@ TEST_F(DetectWorkerTest, NothingAnswersLeavesTheListEmpty) {
 // Two devices, repeats and malformed datagrams: each address once, in order of
 // first arrival (not the list's sort order), the first one selected.
 TEST_F(DetectWorkerTest, ListsEachAddressOnceInOrderOfFirstArrival) {
-  const MalformedDatagrams malformed = Malformed(9);
-  std::vector<DnsPacket> datagrams;
-  datagrams.push_back(TypicalResponse("alpha", {10, 78, 0, 3}));
-  datagrams.push_back(malformed.questionCutShort);
-  datagrams.push_back(TypicalResponse("beta", {10, 78, 0, 20}));
-  datagrams.push_back(malformed.recordsNotThere);
-  datagrams.push_back(TypicalResponse("alpha", {10, 78, 0, 3}));
-  datagrams.push_back(malformed.headerCutShort);
-  datagrams.push_back(TypicalResponse("beta", {10, 78, 0, 20}));
-  ArmCrafted("multicast", datagrams);
+  const DnsPacket alpha = TypicalResponse("alpha", {10, 78, 0, 3});
+  const DnsPacket beta = TypicalResponse("beta", {10, 78, 0, 20});
+  ArmCrafted("multicast", WithMalformedBetween({alpha, beta, alpha, beta}, 9));
 
   const DetectRun run = Detect();
   ExpectCompleteRun(run);

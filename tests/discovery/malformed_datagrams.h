@@ -3,7 +3,10 @@
 // Detect tests mix them in between real responses, and each must be dropped
 // without ending the search or adding an entry.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "tests/discovery/dns_packet_builder.h"
 
@@ -23,6 +26,20 @@ inline MalformedDatagrams Malformed(std::uint16_t claimedPerSection) {
   datagrams.recordsNotThere.Header(kResponseFlags, 0, claimedPerSection, claimedPerSection,
                                    claimedPerSection);
   datagrams.headerCutShort.Raw({0x80});
+  return datagrams;
+}
+
+// The responses in their order with the three malformed datagrams mixed in:
+// one after each of the first three responses.
+inline std::vector<DnsPacket> WithMalformedBetween(const std::vector<DnsPacket>& responses,
+                                                   std::uint16_t claimedPerSection) {
+  const MalformedDatagrams malformed = Malformed(claimedPerSection);
+  const DnsPacket* between[] = {&malformed.questionCutShort, &malformed.recordsNotThere, &malformed.headerCutShort};
+  std::vector<DnsPacket> datagrams;
+  for (std::size_t i = 0; i < responses.size(); ++i) {
+    datagrams.push_back(responses[i]);
+    if (i < std::size(between)) datagrams.push_back(*between[i]);
+  }
   return datagrams;
 }
 

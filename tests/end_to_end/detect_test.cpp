@@ -100,15 +100,9 @@ class DetectInProgram : public TestNetworkTest {
 };
 
 TEST_F(DetectInProgram, ListsEachAddressOnceFirstSelectedAndSurvivesMalformedDatagrams) {
-  const MalformedDatagrams malformed = Malformed(0xFFFF);
-  std::vector<DnsPacket> datagrams;
-  datagrams.push_back(TypicalResponse("beta", {10, 78, 0, 20}));
-  datagrams.push_back(malformed.questionCutShort);
-  datagrams.push_back(TypicalResponse("alpha", {10, 78, 0, 3}));
-  datagrams.push_back(malformed.recordsNotThere);
-  datagrams.push_back(TypicalResponse("beta", {10, 78, 0, 20}));
-  datagrams.push_back(malformed.headerCutShort);
-  ArmCrafted("multicast", datagrams);
+  const DnsPacket alpha = TypicalResponse("alpha", {10, 78, 0, 3});
+  const DnsPacket beta = TypicalResponse("beta", {10, 78, 0, 20});
+  ArmCrafted("multicast", WithMalformedBetween({beta, alpha, beta}, 0xFFFF));
 
   Program program("");
   HWND dialog = program.WaitForWindow(kCaption);

@@ -1,0 +1,102 @@
+#include "store/registration_inspection.h"
+
+#include <cstring>
+
+#include "store/registration_maintenance.h"
+#include "store/registry_layout.h"
+
+namespace vorn {
+namespace {
+
+struct ExpectedValue {
+  const char* name;
+  ValueKind kind;
+  bool api0404Only;
+};
+
+// In the order a report lists them.
+constexpr ExpectedValue kExpectedValues[] = {
+    {layout::kValueVendor, ValueKind::Text, false},
+    {layout::kValueName, ValueKind::Text, false},
+    {layout::kValueIPAddress, ValueKind::Text, true},
+    {layout::kValuePortNum, ValueKind::Number, true},
+    {layout::kValueLogging, ValueKind::Number, false},
+    {layout::kValuePins6And14, ValueKind::Number, false},
+    {layout::kValuePins3And11, ValueKind::Number, false},
+    {layout::kValuePins12And13, ValueKind::Number, false},
+    {layout::kValuePins1And9, ValueKind::Number, false},
+    {layout::kValueApiVersion, ValueKind::Text, false},
+    {layout::kValueProductVersion, ValueKind::Text, false},
+    {layout::kValueFunctionLibrary, ValueKind::Text, false},
+    {layout::kValueConfigApplication, ValueKind::Text, false},
+    {layout::kValueLoggingDirectory, ValueKind::Text, false},
+};
+
+// Registry types that hold text; anything else is not text to a client.
+bool IsTextType(std::uint32_t type) {
+  constexpr std::uint32_t kRegExpandSz = 2;
+  return type == kRegSz || type == kRegExpandSz;
+}
+
+InspectedValue Inspect(const RegKey& key, const ExpectedValue& expected) {
+  InspectedValue value{expected.name, expected.kind, ValueState::Missing, std::string(), 0};
+  const std::size_t capacity = expected.kind == ValueKind::Text ? kRegTextCapacity : kRegNumberCapacity;
+  const RegExpected<RegValue> read = key.ReadValue(expected.name, capacity);
+  if (!read.ok()) return value;
+  if (expected.kind == ValueKind::Text) {
+    value.state = IsTextType(read.value.type) ? ValueState::Present : ValueState::WrongKind;
+    if (value.state == ValueState::Present) value.text = TextOf(read.value.data);
+  } else {
+    const std::optional<std::uint32_t> number = NumberOf(read.value.data);
+    value.state = read.value.type == kRegDword && number ? ValueState::Present : ValueState::WrongKind;
+    if (value.state == ValueState::Present) value.number = *number;
+  }
+  return value;
+}
+
+}  // namespace
+
+const InspectedValue* RegistrationInspection::Value(const char* name) const {
+  for (const InspectedValue& value : values) {
+    if (std::strcmp(value.name, name) == 0) return &value;
+  }
+  return nullptr;
+}
+
+RegistrationInspection InspectRegistration(Registry& registry, const RegistrationVariant& variant) {
+  RegistrationInspection inspection;
+  inspection.variant = &variant;
+  const RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view);
+  inspection.parentFound = parent.ok();
+  if (!parent.ok()) return inspection;
+
+  RegKey own;
+  for (std::uint32_t index = 0;; ++index) {
+    RegExpected<std::string> name = parent.value.SubKeyName(index);
+    if (!name.ok()) break;
+    DeviceKeyEntry entry;
+    entry.keyName = std::move(name.value);
+    RegExpected<RegKey> key = parent.value.OpenSubKey(entry.keyName, variant.view);
+    entry.opened = key.ok();
+    if (entry.opened) {
+      entry.vendor = key.value.ReadText(layout::kValueVendor);
+      entry.name = key.value.ReadText(layout::kValueName);
+      entry.functionLibrary = key.value.ReadText(layout::kValueFunctionLibrary);
+      entry.ours = IsOwnDeviceKey(key.value);
+    }
+    if (entry.ours && ++inspection.ownKeyCount == 1) {
+      inspection.ownKeyName = entry.keyName;
+      own = std::move(key.value);
+    }
+    inspection.deviceKeys.push_back(std::move(entry));
+  }
+  if (!own.IsOpen()) return inspection;
+  const bool api0404 = variant.api == ApiVersion::V0404;
+  for (const ExpectedValue& expected : kExpectedValues) {
+    if (expected.api0404Only && !api0404) continue;
+    inspection.values.push_back(Inspect(own, expected));
+  }
+  return inspection;
+}
+
+}  // namespace vorn

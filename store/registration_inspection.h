@@ -1,0 +1,63 @@
+#pragma once
+// Reading a registration as a J2534 client and a support technician see it,
+// without changing anything: every device key below the variant's parent,
+// which of them carry the system's identity, and the values of the first of
+// those (the one the finder and the removal take) with their stored kinds.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/registration_variant.h"
+#include "store/registry.h"
+
+namespace vorn {
+
+// One sub-key of a parent, as a client listing pass-thru devices reads it.
+struct DeviceKeyEntry {
+  std::string keyName;
+  bool opened = false;  // false: it could not be opened, and nothing below is known
+  bool ours = false;    // "Name" and "Vendor" hold the system's identity
+  std::optional<std::string> vendor;
+  std::optional<std::string> name;
+  std::optional<std::string> functionLibrary;
+};
+
+enum class ValueKind { Text, Number };
+
+enum class ValueState {
+  Present,    // stored as its kind
+  Missing,    // no such value, or it cannot be read
+  WrongKind,  // stored, but not as its kind (e.g. a number as REG_SZ)
+};
+
+// One value of the own device key. `text` and `number` hold what it reads as
+// its kind when it is present.
+struct InspectedValue {
+  const char* name;
+  ValueKind kind;
+  ValueState state = ValueState::Missing;
+  std::string text;
+  std::uint32_t number = 0;
+};
+
+struct RegistrationInspection {
+  const RegistrationVariant* variant = nullptr;
+  bool parentFound = false;
+  std::vector<DeviceKeyEntry> deviceKeys;  // in enumeration order
+  // The first key that is ours; no value when there is none.
+  std::optional<std::string> ownKeyName;
+  // How many keys are ours: the removal takes only the first.
+  int ownKeyCount = 0;
+  // The values the dialog shows and the driver needs, of the own key; empty
+  // when there is none. API 04.04 has the address and port besides.
+  std::vector<InspectedValue> values;
+
+  // The value of that name, when it was inspected.
+  const InspectedValue* Value(const char* name) const;
+};
+
+RegistrationInspection InspectRegistration(Registry& registry, const RegistrationVariant& variant);
+
+}  // namespace vorn

@@ -16,7 +16,7 @@ as_root() { "${sudo_cmd[@]}" "$@"; }
 
 packages=(
   cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
-  clang-format valgrind libcli11-dev nlohmann-json3-dev wixl
+  clang-format valgrind libcli11-dev nlohmann-json3-dev wixl msitools
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 wine32:i386 fonts-wine xvfb x11-utils imagemagick
   iproute2 python3 python3-zeroconf

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The packages the package tests install beside the one under test, built from
+# the same source and build folder:
+#   VORNConfig-previous-ARCH.msi  the same package with a lower version
+#   VORNConfig-failing-ARCH.msi   the package with one more deferred action
+#                                 after the registration that fails, so that
+#                                 the install rolls back
+#
+#   make_test_packages.sh ARCH VERSION BUILD_DIR OUTPUT_DIR
+set -euo pipefail
+arch=$1 version=$2 build=$3 out=$4
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+
+# One step below VERSION (major.minor): the minor number less one, or the
+# major number less one with the highest minor.
+major=${version%%.*} minor=${version#*.}
+minor=$((10#${minor%%.*}))
+if [ "$minor" -gt 0 ]; then previous="$major.$((minor - 1))"; else previous="$((major - 1)).255"; fi
+bash "$here/../../installer/build_package.sh" "$arch" "$previous" "$build" "$build/VORNCustomActions.dll" \
+  "$out/VORNConfig-previous-$arch.msi"
+
+failing="$out/VORNConfig-failing-$arch.msi"
+cp "$build/VORNConfig.msi" "$failing.partial"
+# An exe run from the system folder (34), deferred (0x400): cmd ends with 1.
+msibuild "$failing.partial" \
+  -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('FailAfterRegistration', 1058, 'SystemFolder', '\"[SystemFolder]cmd.exe\" /c exit 1')" \
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('FailAfterRegistration', 'NOT Installed', 4035)"
+mv -f "$failing.partial" "$failing"

@@ -1,5 +1,7 @@
 #include "app/ctl_run.h"
 
+#include <exception>
+
 #include "app/ctl_command_line.h"
 #include "app/ctl_commands.h"
 #include "app/ctl_exit_status.h"
@@ -24,10 +26,17 @@ int RunCtl(const std::vector<std::string>& arguments, std::string_view version, 
     case ParsedCommandLine::Outcome::Run:
       break;
   }
-  if (const auto* status = std::get_if<StatusOptions>(&parsed.command)) return RunStatus(*status, services, out, err);
-  if (const auto* detect = std::get_if<DetectOptions>(&parsed.command)) return RunDetect(*detect, services, out, err);
-  if (const auto* set = std::get_if<SetOptions>(&parsed.command)) return RunSet(*set, services, out, err);
-  return RunProbe(std::get<ProbeOptions>(parsed.command), services, out, err);
+  // An escaping exception would end the process through abort(), whose status
+  // 3 means "no administrator rights" to a script.
+  try {
+    if (const auto* status = std::get_if<StatusOptions>(&parsed.command)) return RunStatus(*status, services, out, err);
+    if (const auto* detect = std::get_if<DetectOptions>(&parsed.command)) return RunDetect(*detect, services, out, err);
+    if (const auto* set = std::get_if<SetOptions>(&parsed.command)) return RunSet(*set, services, out, err);
+    return RunProbe(std::get<ProbeOptions>(parsed.command), services, out, err);
+  } catch (const std::exception& e) {
+    err << "vornctl: " << e.what() << std::endl;
+    return kExitProblem;
+  }
 }
 
 }  // namespace vorn::ctl

@@ -11,7 +11,8 @@
 
 namespace vorn::ctl {
 
-// `arguments` without the program name.
+// `arguments` without the program name. A command that fails with an
+// exception ends with kExitProblem and the exception's text on `err`.
 int RunCtl(const std::vector<std::string>& arguments, std::string_view version, CtlServices& services,
            std::ostream& out, std::ostream& err);
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sstream>
+#include <stdexcept>
 
 #include "app/ctl_exit_status.h"
 #include "app/ctl_run.h"
@@ -21,8 +22,10 @@ using test::Address;
 struct FakeSearch : DeviceSearch {
   DiscoveredDevices answers;
   std::vector<int> calls;
+  bool fails = false;
   DiscoveredDevices Search(int quietSeconds) override {
     calls.push_back(quietSeconds);
+    if (fails) throw std::runtime_error("out of sockets");
     return answers;
   }
 };
@@ -301,6 +304,13 @@ TEST_F(CtlCommands, StatusProbeAddsTheRegisteredTarget) {
   const Outcome json = Ctl({"status", "--probe", "--json"});
   EXPECT_EQ(nlohmann::json::parse(json.out)["probe"]["result"], "refused");
   EXPECT_EQ(probe_.calls.size(), 2u);
+}
+
+TEST_F(CtlCommands, AFailingServiceEndsWithOneLineAndOne) {
+  search_.fails = true;
+  const Outcome run = Ctl({"detect"});
+  EXPECT_EQ(run.status, kExitProblem);
+  EXPECT_EQ(run.err, "searching...\nvornctl: out of sockets\n");
 }
 
 TEST_F(CtlCommands, MissingServicesAreNamedNotFaked) {

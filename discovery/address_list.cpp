@@ -5,13 +5,29 @@
 
 namespace vorn {
 
-std::vector<std::uint32_t> UniqueAddresses(const DiscoveredDevices& devices) {
-  std::vector<std::uint32_t> unique;
+namespace {
+
+// Calls `take` with each device whose address has not come before.
+template <class Take>
+void ForEachFirstArrival(const DiscoveredDevices& devices, Take take) {
   std::unordered_set<std::uint32_t> seen;
   seen.reserve(devices.size());
   for (const DiscoveredDevice& device : devices) {
-    if (seen.insert(device.address).second) unique.push_back(device.address);
+    if (seen.insert(device.address).second) take(device);
   }
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> UniqueAddresses(const DiscoveredDevices& devices) {
+  std::vector<std::uint32_t> unique;
+  ForEachFirstArrival(devices, [&](const DiscoveredDevice& device) { unique.push_back(device.address); });
+  return unique;
+}
+
+DiscoveredDevices UniqueDevices(const DiscoveredDevices& devices) {
+  DiscoveredDevices unique;
+  ForEachFirstArrival(devices, [&](const DiscoveredDevice& device) { unique.push_back(device); });
   return unique;
 }
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "discovery/address_list.h"
+#include "discovery/listening_window.h"
+#include "discovery/mdns_query.h"
 #include "discovery/query_devices_win32.h"
 
 namespace vorn {
 namespace {
 
-constexpr char kServiceWord[] = "vantrel";
-constexpr int kQuietSeconds = 1;
 constexpr char kCaption[] = "Info";
 constexpr char kPromptText[] =
     "Please power on and connect the device(s).\r\nDetect may take some time.";
@@ -50,7 +50,7 @@ void RunDetect(const DetectTarget& target) {
   SendMessageA(target.dialog, kBlinkControlMessage, TRUE, 0);
   SendMessageA(target.deviceList, CB_RESETCONTENT, 0, 0);
 
-  FillDeviceList(target.deviceList, QueryDevices(kServiceWord, kQuietSeconds));
+  FillDeviceList(target.deviceList, QueryDevices(kDeviceServiceWord, kDetectQuietSeconds));
 
   SendMessageA(target.dialog, kBlinkControlMessage, FALSE, 0);
   ShowWindow(target.activityIndicator, SW_HIDE);

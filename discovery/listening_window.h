@@ -9,6 +9,8 @@
 namespace vorn {
 
 inline constexpr std::chrono::seconds kListeningCeiling{20};
+// The quiet interval of the dialog's Detect, and vornctl detect's default.
+inline constexpr int kDetectQuietSeconds = 1;
 
 // The next wait for a datagram, `elapsed` after listening began: the full
 // quiet interval, cut short where it would pass the ceiling; nothing once the

@@ -17,6 +17,8 @@ inline constexpr std::uint16_t kDnsTypeA = 1;
 inline constexpr std::uint16_t kDnsTypePtr = 12;
 inline constexpr std::uint16_t kDnsFlagResponse = 0x8000;
 inline constexpr std::uint16_t kQueryIdentifier = 0x1234;
+// The devices' service: "_vantrel._tcp.local".
+inline constexpr char kDeviceServiceWord[] = "vantrel";
 // "_" + the word must fit one label.
 inline constexpr std::size_t kMaxServiceWordLength = 62;
 

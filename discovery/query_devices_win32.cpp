@@ -13,6 +13,7 @@
 #include "discovery/listening_window.h"
 #include "discovery/mdns_query.h"
 #include "discovery/response_parser.h"
+#include "discovery/winsock_session_win32.h"
 
 namespace vorn {
 namespace {
@@ -21,31 +22,10 @@ namespace {
 constexpr std::size_t kInterfaceListEntries = 20;
 static_assert(sizeof(INTERFACE_INFO) == 76, "the interface list is read in 76-byte entries");
 
-void ReportWinsockError() {
-  std::fputs("\nWinsock err!\n", stdout);
-  std::fflush(stdout);
+void ReportWinsockError(std::FILE* to) {
+  std::fputs("\nWinsock err!\n", to);
+  std::fflush(to);
 }
-
-class WinsockSession {
- public:
-  WinsockSession() {
-    WSADATA data{};
-    started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    if (started_) version_ = data.wVersion;
-  }
-  ~WinsockSession() {
-    if (started_) WSACleanup();
-  }
-  WinsockSession(const WinsockSession&) = delete;
-  WinsockSession& operator=(const WinsockSession&) = delete;
-
-  bool Started() const { return started_; }
-  bool IsVersion22() const { return LOBYTE(version_) == 2 && HIBYTE(version_) == 2; }
-
- private:
-  bool started_ = false;
-  WORD version_ = 0;
-};
 
 class UdpSocket {
  public:
@@ -119,15 +99,15 @@ Wait WaitForDatagram(const UdpSocket& socket, std::chrono::milliseconds wait) {
 
 }  // namespace
 
-DiscoveredDevices QueryDevices(std::string_view serviceWord, int quietSeconds) {
+DiscoveredDevices QueryDevices(std::string_view serviceWord, int quietSeconds, std::FILE* failureReport) {
   WinsockSession winsock;
   if (!winsock.Started() || !winsock.IsVersion22()) {
-    ReportWinsockError();
+    ReportWinsockError(failureReport);
     return {};
   }
   UdpSocket socket;
   if (!socket.IsValid()) {
-    ReportWinsockError();
+    ReportWinsockError(failureReport);
     return {};
   }
 
@@ -153,7 +133,7 @@ DiscoveredDevices QueryDevices(std::string_view serviceWord, int quietSeconds) {
     const Wait outcome = WaitForDatagram(socket, *wait);
     if (outcome == Wait::Quiet) break;
     if (outcome == Wait::Failed) {
-      ReportWinsockError();
+      ReportWinsockError(failureReport);
       return {};
     }
     int received = recvfrom(socket.Get(), reinterpret_cast<char*>(packet.data()),

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds the three presets and runs
-# every test: the native unit tests (ASan/UBSan), the parser's fuzzer for a
-# bounded time, and the Windows tests under Wine on a virtual display, inside
-# a pair of network namespaces of their own (no test traffic leaves them).
+# every test: the native unit tests (ASan/UBSan), the fuzzers of the DNS
+# response parser and the PE header reader for a bounded time, and the Windows
+# tests under Wine on a virtual display, inside a pair of network namespaces of
+# their own (no test traffic leaves them).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -38,14 +39,24 @@ run_ctest() {  # label, report name, ctest arguments... (--output-junit is added
 echo "== native tests"
 run_ctest native native ctest --preset native -j"$(nproc)"
 
-echo "== fuzzing the response parser"
-# Counted as one test: the fuzzer ends on the first crash.
-if bash scripts/fuzz.sh "${VORN_FUZZ_SECONDS:-60}"; then
-  passed_total=$((passed_total + 1))
-else
-  failures=$((failures + 1))
-  failed_total=$((failed_total + 1))
-fi
+# The fuzzing budget (VORN_FUZZ_SECONDS, default 60 s) is shared: the PE
+# header reader has a handful of paths and gets a third, the DNS response
+# parser the rest. Each target counts as one test: it ends on the first crash.
+fuzz_budget=${VORN_FUZZ_SECONDS:-60}
+pe_seconds=$((fuzz_budget / 3 > 0 ? fuzz_budget / 3 : 1))
+parser_seconds=$((fuzz_budget - pe_seconds > 0 ? fuzz_budget - pe_seconds : 1))
+for run in "response_parser $parser_seconds" "pe_machine $pe_seconds"; do
+  read -r target seconds <<<"$run"
+  echo "== fuzzing $target for $seconds s"
+  if bash scripts/fuzz.sh "$seconds" "$target"; then
+    passed_total=$((passed_total + 1))
+    summaries+=("fuzzing $target: no crash in $seconds s")
+  else
+    failures=$((failures + 1))
+    failed_total=$((failed_total + 1))
+    summaries+=("fuzzing $target: FAILED")
+  fi
+done
 
 echo "== Windows tests under Wine"
 export VORN_BUILD_ROOT="$root/build"

@@ -34,6 +34,19 @@ TEST(UniqueAddresses, OrderOfFirstArrival) {
   for (const auto& c : cases) EXPECT_EQ(UniqueAddresses(Devices(c.arrived)), c.listed);
 }
 
+TEST(UniqueDevices, EachAddressWithItsFirstLabel) {
+  const std::uint32_t a = Address(10, 78, 0, 3), b = Address(10, 78, 0, 20);
+  const DiscoveredDevices arrived = {{b, "first-b"}, {a, "first-a"}, {b, "second-b"}, {a, ""}, {b, "third-b"}};
+  const DiscoveredDevices expected = {{b, "first-b"}, {a, "first-a"}};
+  const DiscoveredDevices unique = UniqueDevices(arrived);
+  ASSERT_EQ(unique.size(), expected.size());
+  for (std::size_t i = 0; i < unique.size(); ++i) {
+    EXPECT_EQ(unique[i].address, expected[i].address) << i;
+    EXPECT_EQ(unique[i].label, expected[i].label) << i;
+  }
+  EXPECT_TRUE(UniqueDevices({}).empty());
+}
+
 TEST(FormatIPv4, DottedTextInPacketOrder) {
   EXPECT_EQ(FormatIPv4(Address(10, 78, 0, 2)), "10.78.0.2");
   EXPECT_EQ(FormatIPv4(Address(192, 168, 1, 1)), "192.168.1.1");

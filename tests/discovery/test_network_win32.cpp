@@ -44,7 +44,8 @@ std::string Environment(const char* name) {
 }  // namespace
 
 std::optional<TestNetwork> TestNetworkFromEnvironment() {
-  TestNetwork network{Environment("VORN_NETNS_PC_ADDR"), Environment("VORN_NETNS_DEV_ADDR")};
+  TestNetwork network{Environment("VORN_NETNS_PC_ADDR"), Environment("VORN_NETNS_DEV_ADDR"),
+                      Environment("VORN_NETNS_SILENT_ADDR"), Environment("VORN_NETNS_UNROUTED_ADDR")};
   if (network.programAddress.empty() || network.deviceAddress.empty()) return std::nullopt;
   return network;
 }

@@ -17,10 +17,16 @@ namespace vorn::testing {
 struct TestNetwork {
   std::string programAddress;  // this side of the veth pair
   std::string deviceAddress;   // the peer's side
+  // Addresses whose packets get no answer (scripts/netns.sh): one in the
+  // device subnet that silently drops everything, one behind an unreachable
+  // route. Empty when the namespaces predate them.
+  std::string silentAddress;
+  std::string unroutedAddress;
 };
 
-// From VORN_NETNS_PC_ADDR and VORN_NETNS_DEV_ADDR (scripts/netns.sh); nothing
-// outside the test namespaces.
+// From VORN_NETNS_PC_ADDR, VORN_NETNS_DEV_ADDR, VORN_NETNS_SILENT_ADDR and
+// VORN_NETNS_UNROUTED_ADDR (scripts/netns.sh); nothing outside the test
+// namespaces.
 std::optional<TestNetwork> TestNetworkFromEnvironment();
 
 inline constexpr char kSkipOutsideNamespaces[] =

@@ -1,0 +1,36 @@
+// vornctl detect: the dialog's search, each device once.
+
+#include "app/ctl_commands.h"
+#include "app/ctl_exit_status.h"
+#include "app/json_output.h"
+#include "app/text_columns.h"
+#include "discovery/address_list.h"
+
+namespace vorn::ctl {
+
+int RunDetect(const DetectOptions& options, CtlServices& services, std::ostream& out, std::ostream& err) {
+  if (services.search == nullptr) return ReportNotAvailable(err, "detect", "no device search");
+  // ASCII dots: a console's code page may not have an ellipsis.
+  err << "searching..." << std::endl;
+  const DiscoveredDevices devices = UniqueDevices(services.search->Search(options.quietSeconds));
+
+  if (options.json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const DiscoveredDevice& device : devices) {
+      list.push_back({{"address", FormatIPv4(device.address)}, {"label", device.label}});
+    }
+    out << DumpJson({{"devices", list}});
+  } else {
+    std::vector<TextRow> rows;
+    for (const DiscoveredDevice& device : devices) rows.push_back({FormatIPv4(device.address), Printable(device.label)});
+    out << AlignedRows(rows);
+  }
+  out.flush();
+  if (devices.empty()) {
+    err << "no device answered" << std::endl;
+    return kExitProblem;
+  }
+  return kExitOk;
+}
+
+}  // namespace vorn::ctl

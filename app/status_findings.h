@@ -1,0 +1,74 @@
+#pragma once
+// What `vornctl status` can find wrong: one table of stable codes, their
+// severity and their one-line message; the exit status follows from them.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::ctl {
+
+enum class Severity { Error, Warning };
+
+enum class FindingCode {
+  RegistrationMissing,
+  DuplicateIdentity,
+  ValueMissing,
+  ValueWrongKind,
+  LibraryMissing,
+  LibraryMachineMismatch,
+  ProductVersionDiffers,
+  ConfigApplicationMissing,
+  AddressesDisagree,
+  AddressNotDottedIPv4,
+};
+
+struct FindingKind {
+  FindingCode code;
+  const char* id;  // stable: scripts match on it
+  Severity severity;
+  // Each "{}" takes the next argument of MakeFinding, in order.
+  const char* format;
+  std::size_t arguments;
+};
+
+inline constexpr FindingKind kFindingKinds[] = {
+    {FindingCode::RegistrationMissing, "registration-missing", Severity::Error,
+     "the API {} registration is missing from the {}-bit view", 2},
+    {FindingCode::DuplicateIdentity, "duplicate-identity", Severity::Error,
+     "{} keys under {} ({}-bit view) carry the device's identity; a removal takes only the first, {}", 4},
+    {FindingCode::ValueMissing, "value-missing", Severity::Error,
+     "\"{}\" is missing from the API {} key ({}-bit view)", 3},
+    {FindingCode::ValueWrongKind, "value-wrong-kind", Severity::Error,
+     "\"{}\" in the API {} key ({}-bit view) is stored as {}, not as {}", 5},
+    {FindingCode::LibraryMissing, "library-missing", Severity::Error,
+     "FunctionLibrary of the API {} key ({}-bit view) names no file: {}", 3},
+    {FindingCode::LibraryMachineMismatch, "library-machine", Severity::Error,
+     "{} is built for {}, but the {}-bit view needs {}", 4},
+    {FindingCode::ProductVersionDiffers, "product-version", Severity::Error,
+     "ProductVersion of the API {} key ({}-bit view) is \"{}\", but {} gives \"{}\"", 5},
+    {FindingCode::ConfigApplicationMissing, "config-application-missing", Severity::Error,
+     "ConfigApplication of the API {} key ({}-bit view) names no file: {}", 3},
+    {FindingCode::AddressesDisagree, "addresses-disagree", Severity::Error,
+     "the addresses disagree: API 04.04 32-bit view {}, API 04.04 64-bit view {}, ZIVORN.ini {}", 3},
+    {FindingCode::AddressNotDottedIPv4, "address-not-ipv4", Severity::Warning,
+     "IPAddress \"{}\" of the API {} key ({}-bit view) is not a dotted IPv4 address", 3},
+};
+
+struct Finding {
+  FindingCode code;
+  std::string text;
+};
+
+const FindingKind& KindOf(FindingCode code);
+std::string_view SeverityText(Severity severity);  // "error", "warning"
+
+// The message of `code` with its arguments in place. A missing argument
+// reads "?", and surplus ones are dropped: a report never fails for a typo.
+Finding MakeFinding(FindingCode code, const std::vector<std::string>& arguments);
+
+// 0 when no finding is an error, else 1.
+int StatusExitStatus(const std::vector<Finding>& findings);
+
+}  // namespace vorn::ctl

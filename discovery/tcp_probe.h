@@ -1,0 +1,29 @@
+#pragma once
+// The answer to "does the device take a connection": a TCP connection
+// attempt to its address and port within a bound. The words are what
+// vornctl prints; the classification of Winsock's errors is portable so that
+// it can be checked everywhere. Binding: tcp_probe_win32.*.
+
+#include <chrono>
+#include <string_view>
+
+namespace vorn {
+
+enum class ProbeResult { Reachable, Refused, TimedOut, Unreachable };
+
+struct ProbeOutcome {
+  ProbeResult result = ProbeResult::Unreachable;
+  // The Winsock error behind a refusal or an unreachable address; 0 when none.
+  int winsockError = 0;
+};
+
+inline constexpr std::chrono::milliseconds kDefaultProbeBound{2000};
+
+// "reachable", "refused", "timed out", "unreachable".
+std::string_view ProbeResultWord(ProbeResult result);
+
+// What a failed connection attempt's Winsock error means: a refusal, the
+// network's own time-out, or (any other error) an address that cannot be reached.
+ProbeResult ClassifyConnectError(int winsockError);
+
+}  // namespace vorn

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/ctl_registry_services.h"
 #include "app/ctl_run.h"
 #include "app/ctl_services_win32.h"
+#include "store/registered_files_win32.h"
+#include "store/windows_environment_win32.h"
 #include "vorn_version.h"
 
 int main(int argc, char** argv) {
@@ -16,11 +19,17 @@ int main(int argc, char** argv) {
   vorn::ctl::WinsockDeviceSearch search;
   vorn::ctl::WinsockConnectionProbe probe;
   vorn::ctl::TokenAdminRights admin;
+  vorn::RegistrationEnvironment& env = vorn::WindowsRegistrationEnvironment();
+  vorn::Win32RegisteredFiles files;
+  vorn::ctl::RegistryStatusGatherer status(env, files);
+  vorn::ctl::RegistryTarget target(env.registry);
+  vorn::ctl::RegistrySettingsWriter settings(env);
   vorn::ctl::CtlServices services;
   services.search = &search;
   services.probe = &probe;
   services.admin = &admin;
-  // Not in this build: reading the registrations (status, probe without
-  // --address and --port) and writing them (set).
+  services.status = &status;
+  services.registeredTarget = &target;
+  services.settings = &settings;
   return vorn::ctl::RunCtl(arguments, VORN_VERSION_TEXT, services, std::cout, std::cerr);
 }

@@ -1,6 +1,7 @@
 #include "store/registration_inspection.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "store/registration_maintenance.h"
 #include "store/registry_layout.h"
@@ -39,10 +40,11 @@ bool IsTextType(std::uint32_t type) {
 }
 
 InspectedValue Inspect(const RegKey& key, const ExpectedValue& expected) {
-  InspectedValue value{expected.name, expected.kind, ValueState::Missing, std::string(), 0};
+  InspectedValue value{expected.name, expected.kind, ValueState::Missing, 0, std::string(), 0};
   const std::size_t capacity = expected.kind == ValueKind::Text ? kRegTextCapacity : kRegNumberCapacity;
   const RegExpected<RegValue> read = key.ReadValue(expected.name, capacity);
   if (!read.ok()) return value;
+  value.storedType = read.value.type;
   if (expected.kind == ValueKind::Text) {
     value.state = IsTextType(read.value.type) ? ValueState::Present : ValueState::WrongKind;
     if (value.state == ValueState::Present) value.text = TextOf(read.value.data);
@@ -55,6 +57,16 @@ InspectedValue Inspect(const RegKey& key, const ExpectedValue& expected) {
 }
 
 }  // namespace
+
+std::string RegistryTypeName(std::uint32_t type) {
+  constexpr const char* kNames[] = {"REG_NONE",     "REG_SZ",        "REG_EXPAND_SZ",
+                                    "REG_BINARY",   "REG_DWORD",     "REG_DWORD_BIG_ENDIAN",
+                                    "REG_LINK",     "REG_MULTI_SZ",  "REG_RESOURCE_LIST",
+                                    "REG_FULL_RESOURCE_DESCRIPTOR",  "REG_RESOURCE_REQUIREMENTS_LIST",
+                                    "REG_QWORD"};
+  if (type < std::size(kNames)) return kNames[type];
+  return "type " + std::to_string(type);
+}
 
 const InspectedValue* RegistrationInspection::Value(const char* name) const {
   for (const InspectedValue& value : values) {

@@ -38,6 +38,7 @@ struct InspectedValue {
   const char* name;
   ValueKind kind;
   ValueState state = ValueState::Missing;
+  std::uint32_t storedType = 0;  // the registry type it is stored as, when stored
   std::string text;
   std::uint32_t number = 0;
 };
@@ -59,5 +60,8 @@ struct RegistrationInspection {
 };
 
 RegistrationInspection InspectRegistration(Registry& registry, const RegistrationVariant& variant);
+
+// A registry type as regedit names it: "REG_SZ", "REG_DWORD", ..., or "type N".
+std::string RegistryTypeName(std::uint32_t type);
 
 }  // namespace vorn

@@ -18,20 +18,6 @@ constexpr char kProtocols[] =
 
 class MainDialog : public ProgramTest {
  protected:
-  // Sets the logging configuration dialog to Error only with append, and OK.
-  static void ChooseErrorOnlyAppended(Program& program, HWND dialog) {
-    ASSERT_TRUE(IsEnabled(dialog, kConfiguration));
-    PostClick(dialog, kConfiguration);
-    HWND logging = program.WaitForWindow("Logging Configuration");
-    ASSERT_NE(logging, nullptr);
-    for (int box : {1013, 1014, 1015}) {
-      if (IsChecked(logging, box)) Click(logging, box);
-    }
-    Click(logging, 1013);  // Error
-    Click(logging, 1016);  // Append Logs
-    Click(logging, IDOK);
-  }
-
   static LRESULT ListMessage(HWND dialog, UINT message, WPARAM wParam = 0) {
     return ::SendMessageA(::GetDlgItem(dialog, kDeviceList), message, wParam, 0);
   }

@@ -26,6 +26,22 @@ inline void CleanMachine() {
   RemoveDriverLibraries();
 }
 
+// In the main dialog: the logging configuration set to Error only with
+// append, and OK (the logging switch must be on).
+inline void ChooseErrorOnlyAppended(Program& program, HWND dialog) {
+  constexpr int kLogConfiguration = 1013;
+  ASSERT_TRUE(IsEnabled(dialog, kLogConfiguration));
+  PostClick(dialog, kLogConfiguration);
+  HWND logging = program.WaitForWindow("Logging Configuration");
+  ASSERT_NE(logging, nullptr);
+  for (int box : {1013, 1014, 1015}) {
+    if (IsChecked(logging, box)) Click(logging, box);
+  }
+  Click(logging, 1013);  // Error
+  Click(logging, 1016);  // Append Logs
+  Click(logging, IDOK);
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override { CleanMachine(); }

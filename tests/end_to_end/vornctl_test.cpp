@@ -184,17 +184,16 @@ TEST_F(VornCtl, DryRunChecksTheArgumentsAndWritesNothing) {
   ExpectNothingWritten();
 }
 
-// The registry reading and writing are not in this build: each such command
-// says so on one line, ends with 4, and touches nothing.
-TEST_F(VornCtl, CommandsThisBuildCannotRunSaySoAndDoNothing) {
-  for (const char* arguments : {"status", "status --json", "set --address 10.78.0.9", "probe"}) {
-    SCOPED_TRACE(arguments);
-    const CtlRun run = RunCtl(arguments);
-    EXPECT_EQ(run.exitCode, 4u);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(Lines(run.err), 1u) << run.err;
-    EXPECT_NE(run.err.find("not available in this build"), std::string::npos) << run.err;
-  }
+// With no registration at all: status reports each one missing and probe
+// has no address to try; neither writes anything.
+TEST_F(VornCtl, OnAMachineWithoutRegistrationsStatusAndProbeSaySoAndWriteNothing) {
+  const CtlRun status = RunCtl("status --json");
+  EXPECT_EQ(status.exitCode, 1u) << status.err;
+  EXPECT_NE(status.out.find("registration-missing"), std::string::npos) << status.out;
+  const CtlRun probe = RunCtl("probe");
+  EXPECT_EQ(probe.exitCode, 1u);
+  EXPECT_EQ(Lines(probe.err), 1u) << probe.err;
+  EXPECT_NE(probe.err.find("no API 04.04 registration"), std::string::npos) << probe.err;
   ExpectNothingWritten();
 }
 

@@ -1,0 +1,162 @@
+// vornctl.exe against Wine's real registry, files and settings files: status
+// on a healthy installation and on broken ones, and set compared with what
+// VORNConfig.exe's own OK writes for the same choices.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "tests/end_to_end/ctl_driver.h"
+#include "tests/end_to_end/program_fixture.h"
+
+namespace vorn::testing {
+namespace {
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Everything the registrations and ZIVORN.ini hold, for byte-for-byte comparison.
+struct Snapshot {
+  std::vector<std::optional<KeyValues>> keys;
+  std::vector<std::optional<std::string>> ini;
+  bool operator==(const Snapshot& o) const { return keys == o.keys && ini == o.ini; }
+};
+
+Snapshot Take() {
+  Snapshot snapshot;
+  for (REGSAM view : {kView32, kView64}) {
+    for (const char* key : {kDevice0404, kDevice0500}) snapshot.keys.push_back(ReadKey(view, key));
+  }
+  const std::string ini = WindowsFile("ZIVORN.ini");
+  for (const auto& [section, key] : {std::pair{"DeviceInformation1", "IPAddress"}, {"VendorInformation", "DebugLevel"},
+                                     {"VendorInformation", "DebugMode"}}) {
+    snapshot.ini.push_back(IniValue(ini, section, key));
+  }
+  return snapshot;
+}
+
+class VornCtlRegistry : public ProgramTest {
+ protected:
+  // A working installation: the programs' folder as the installation
+  // directory (ConfigApplication names a real VORNConfig.exe), stand-in driver
+  // libraries of both bitnesses, and `create /m`.
+  void Install() {
+    const std::string folder = FolderOf(ConfigProgramBesideCtl());
+    WriteInstallationDirectory("j2534VORN32.INI", folder.c_str());
+    WriteInstallationDirectory("j2534VORN64.INI", folder.c_str());
+    ASSERT_TRUE(InstallDriverLibraries());
+    ASSERT_EQ(RunToEnd("create /m"), 0u);
+  }
+
+  static std::set<std::string> FindingIds(const nlohmann::json& report) {
+    std::set<std::string> ids;
+    for (const auto& finding : report.at("findings")) ids.insert(finding.at("code").get<std::string>());
+    return ids;
+  }
+};
+
+TEST_F(VornCtlRegistry, StatusOfAWorkingInstallationFindsNothingWrong) {
+  Install();
+  const CtlRun run = RunCtl("status --json");
+  ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+  const nlohmann::json report = nlohmann::json::parse(run.out);
+  EXPECT_TRUE(report.at("findings").empty()) << report.at("findings").dump();
+  ASSERT_EQ(report.at("registrations").size(), 4u);
+  for (const auto& registration : report.at("registrations")) {
+    EXPECT_TRUE(registration.at("found").get<bool>()) << registration.dump();
+  }
+  // The plain report says the same to a person.
+  const CtlRun text = RunCtl("status");
+  EXPECT_EQ(text.exitCode, 0u);
+  EXPECT_NE(text.out.find("192.168.1.1"), std::string::npos) << text.out;
+}
+
+TEST_F(VornCtlRegistry, StatusNamesEachFaultOfABrokenInstallation) {
+  const std::string system32 = WindowsFile("system32");
+  struct Case {
+    const char* title;
+    void (*damage)(const std::string& system32);
+    std::set<std::string> findings;
+  };
+  const Case cases[] = {
+      {"a library missing", [](const std::string& s) { ::DeleteFileA((s + "\\j2534VORN64.dll").c_str()); },
+       {"library-missing"}},
+      {"a 32-bit library where 64-bit clients load it",
+       [](const std::string& s) {
+         ::CopyFileA(WindowsFile("syswow64\\j2534VORN64.dll").c_str(), (s + "\\j2534VORN64.dll").c_str(), FALSE);
+       },
+       {"library-machine", "product-version"}},
+      {"a number stored as text",
+       [](const std::string&) { WriteKey(kView32, kDevice0404, {{"PortNum", Text("7000")}}); }, {"value-wrong-kind"}},
+      {"two keys with the device's identity",
+       [](const std::string&) {
+         WriteKey(kView64, std::string(kParent0500) + "\\Zz copy",
+                  {{"Vendor", Text("Zandor Instruments")}, {"Name", Text("VORN")}});
+       },
+       {"duplicate-identity"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Clean();
+    Install();
+    c.damage(system32);
+    const CtlRun run = RunCtl("status --json");
+    EXPECT_EQ(run.exitCode, 1u) << run.err;
+    EXPECT_EQ(FindingIds(nlohmann::json::parse(run.out)), c.findings) << run.out;
+  }
+}
+
+TEST_F(VornCtlRegistry, SetWritesByteForByteWhatTheDialogsOkWrites) {
+  ASSERT_EQ(RunToEnd("create /m"), 0u);
+  const CtlRun set = RunCtl("set --address 10.20.30.40 --logging on:error,append --pins 12-13=9");
+  ASSERT_EQ(set.exitCode, 0u) << set.err;
+  const Snapshot bySet = Take();
+
+  Clean();
+  ASSERT_EQ(RunToEnd("create /m"), 0u);
+  {
+    Program program("");
+    HWND dialog = program.WaitForWindow("VORN Config Utility");
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, 1012);  // Turn Logging ON
+    ChooseErrorOnlyAppended(program, dialog);
+    PostClick(dialog, 1014);  // Pin Switching
+    HWND pins = program.WaitForWindow("Pin Switching Configuration");
+    ASSERT_NE(pins, nullptr);
+    ::SendMessageA(::GetDlgItem(pins, 1019), CB_SETCURSEL, 8, 0);  // pins 12, 13: channel 9
+    Click(pins, IDOK);
+    ::SendMessageA(::GetDlgItem(dialog, 1024), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10.20.30.40"));
+    Click(dialog, 1000);  // OK
+    ASSERT_TRUE(program.Wait(kProgramEndWait));
+  }
+  const Snapshot byDialog = Take();
+  EXPECT_TRUE(bySet == byDialog);
+  ASSERT_TRUE(bySet.keys[0]);
+  EXPECT_EQ(bySet.keys[0]->at("IPAddress"), Text("10.20.30.40"));
+  EXPECT_EQ(bySet.keys[3]->at("Logging"), Number(0x80000001u));
+  EXPECT_EQ(bySet.ini[1], "1");
+}
+
+TEST_F(VornCtlRegistry, SetWithBadInputLeavesEveryKeyAndTheSettingsFileAsTheyWere) {
+  ASSERT_EQ(RunToEnd("create /m"), 0u);
+  const Snapshot before = Take();
+  const std::string iniBefore = FileBytes(WindowsFile("ZIVORN.ini"));
+  for (const char* arguments : {"set --address 10.0.0.256", "set --address 10.0.0.1 --pins 6-14=0",
+                                "set --logging on:data,loud", "set --pins 6-14"}) {
+    const CtlRun run = RunCtl(arguments);
+    EXPECT_EQ(run.exitCode, 2u) << arguments;
+  }
+  EXPECT_TRUE(Take() == before);
+  EXPECT_EQ(FileBytes(WindowsFile("ZIVORN.ini")), iniBefore);
+}
+
+}  // namespace
+}  // namespace vorn::testing

@@ -17,24 +17,19 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr std::uint16_t kListenerPort = 7000;  // tcp_listener.sh
+constexpr std::uint16_t kListenerPort = 7000;  // the tcp_listener fixture's (tests/discovery/CMakeLists.txt)
 constexpr std::uint16_t kClosedPort = 7001;
 
-class TcpProbe : public ::testing::Test {
+class TcpProbe : public InTestNetwork {
  protected:
   void SetUp() override {
-    const std::optional<TestNetwork> network = TestNetworkFromEnvironment();
-    if (!network) GTEST_SKIP() << kSkipOutsideNamespaces;
-    network_ = *network;
-    ASSERT_EQ(MulticastInterfaceAddresses(), std::vector<std::string>{network_.programAddress})
-        << "this process does not live in the program namespace alone: refusing to connect";
+    InTestNetwork::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_FALSE(network_.silentAddress.empty() || network_.unroutedAddress.empty())
         << "scripts/netns.sh gives VORN_NETNS_SILENT_ADDR and VORN_NETNS_UNROUTED_ADDR";
   }
 
   static std::uint32_t Address(const std::string& text) { return ParseDottedIPv4(text).value_or(0); }
-
-  TestNetwork network_;
 };
 
 TEST_F(TcpProbe, ListenerRefusalAndUnreachableAddress) {

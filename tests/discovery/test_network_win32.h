@@ -55,9 +55,9 @@ class MdnsPortHolder {
 // Sends one command line to the peer and returns its reply line.
 std::string PeerCommand(const TestNetwork& network, const std::string& command);
 
-// Runs a test only inside the test namespaces, makes sure the search could
-// reach nothing but the veth pair, and leaves the peer quiet before and after.
-class TestNetworkTest : public ::testing::Test {
+// Runs a test only inside the test namespaces, and only where this process
+// can reach nothing but the veth pair.
+class InTestNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::optional<TestNetwork> network = TestNetworkFromEnvironment();
@@ -65,6 +65,17 @@ class TestNetworkTest : public ::testing::Test {
     network_ = *network;
     ASSERT_EQ(MulticastInterfaceAddresses(), std::vector<std::string>{network_.programAddress})
         << "this process does not live in the program namespace alone: refusing to send";
+  }
+
+  TestNetwork network_;
+};
+
+// In the test network, with the mDNS peer quiet before and after.
+class TestNetworkTest : public InTestNetwork {
+ protected:
+  void SetUp() override {
+    InTestNetwork::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_EQ(Peer("quiet").rfind("ok", 0), 0u);
     inNetwork_ = true;
   }
@@ -86,8 +97,6 @@ class TestNetworkTest : public ::testing::Test {
   void StartResponder(const std::string& name, const std::string& address) {
     ASSERT_EQ(Peer("responder " + name + " " + address), "ok");
   }
-
-  TestNetwork network_;
 
  private:
   bool inNetwork_ = false;

@@ -10,16 +10,12 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
 }
 
-bool IsFlag(const std::string& argument) {
-  return !argument.empty() && (argument[0] == '-' || argument[0] == '/');
-}
+bool IsFlag(const std::string& argument) { return !argument.empty() && (argument[0] == '-' || argument[0] == '/'); }
 
 }  // namespace
 

@@ -19,9 +19,7 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-ParsedCommandLine Print(std::string text) {
-  return {ParsedCommandLine::Outcome::Print, std::move(text), {}};
-}
+ParsedCommandLine Print(std::string text) { return {ParsedCommandLine::Outcome::Print, std::move(text), {}}; }
 
 ParsedCommandLine UsageError(const std::string& message) {
   return {ParsedCommandLine::Outcome::UsageError, std::string(kProgram) + ": " + OneLine(message), {}};
@@ -58,7 +56,8 @@ ParsedCommandLine ParseCtlCommandLine(const std::vector<std::string>& arguments,
       "2 a usage error; 3 set without administrator rights; 4 a part this build does not have.");
 
   Collected c;
-  CLI::App* status = app.add_subcommand("status", "Show the registrations, the address in ZIVORN.ini and what is wrong");
+  CLI::App* status =
+      app.add_subcommand("status", "Show the registrations, the address in ZIVORN.ini and what is wrong");
   status->add_flag("--json", c.status.json, "One JSON object instead of the text report");
   status->add_flag("--probe", c.status.probe, "Add a connection attempt to the registered address");
 
@@ -73,9 +72,10 @@ ParsedCommandLine ParseCtlCommandLine(const std::vector<std::string>& arguments,
   const CLI::Option* setAddress =
       set->add_option("--address", c.setAddress, "Device address, dotted IPv4 (e.g. 192.168.1.20)")
           ->type_name("ADDRESS");
-  const CLI::Option* setLogging = set->add_option(
-      "--logging", c.setLogging, "off, on (error, trace, data; overwrite) or on:LIST of error,trace,data,append")
-      ->type_name("off|on[:LIST]");
+  const CLI::Option* setLogging =
+      set->add_option("--logging", c.setLogging,
+                      "off, on (error, trace, data; overwrite) or on:LIST of error,trace,data,append")
+          ->type_name("off|on[:LIST]");
   set->add_option("--pins", c.setPins, "PAIR=CHANNEL,... with PAIR 6-14, 3-11, 12-13 or 1-9 and CHANNEL 1 to 12")
       ->type_name("PAIR=CHANNEL,...");
   set->add_flag("--dry-run", c.setDryRun, "Check the arguments only; write nothing");
@@ -88,9 +88,10 @@ ParsedCommandLine ParseCtlCommandLine(const std::vector<std::string>& arguments,
   const CLI::Option* probeAddress =
       probe->add_option("--address", c.probeAddress, "Try this dotted IPv4 address instead of the registered one")
           ->type_name("ADDRESS");
-  const CLI::Option* probePort = probe->add_option("--port", c.probePort, "Try this port (1 to 65535) instead of the registered one")
-                                     ->check(CLI::Range(1, 65535).description(""))
-                                     ->type_name("PORT");
+  const CLI::Option* probePort =
+      probe->add_option("--port", c.probePort, "Try this port (1 to 65535) instead of the registered one")
+          ->check(CLI::Range(1, 65535).description(""))
+          ->type_name("PORT");
 
   for (CLI::App* command : {status, detect, set, probe}) command->fallthrough(false);
 
@@ -106,7 +107,8 @@ ParsedCommandLine ParseCtlCommandLine(const std::vector<std::string>& arguments,
     return Print(std::string(e.what()) + "\n");
   } catch (const CLI::RequiredError& e) {
     if (app.get_subcommands().empty()) {
-      if (arguments.empty()) return UsageError("a command is needed: status, detect, set or probe (see vornctl --help)");
+      if (arguments.empty())
+        return UsageError("a command is needed: status, detect, set or probe (see vornctl --help)");
       return UsageError("\"" + arguments.front() + "\" is not a command: status, detect, set or probe");
     }
     return UsageError(e.what());

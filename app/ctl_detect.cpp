@@ -22,7 +22,8 @@ int RunDetect(const DetectOptions& options, CtlServices& services, std::ostream&
     out << DumpJson({{"devices", list}});
   } else {
     std::vector<TextRow> rows;
-    for (const DiscoveredDevice& device : devices) rows.push_back({FormatIPv4(device.address), Printable(device.label)});
+    for (const DiscoveredDevice& device : devices)
+      rows.push_back({FormatIPv4(device.address), Printable(device.label)});
     out << AlignedRows(rows);
   }
   out.flush();

@@ -51,8 +51,8 @@ int RunProbe(const ProbeOptions& options, CtlServices& services, std::ostream& o
     err << "vornctl probe: " << target.problem << std::endl;
     return kExitProblem;
   }
-  err << "probing " << FormatIPv4(*target.address) << ":" << *target.port << " for up to "
-      << options.bound.count() << " ms" << std::endl;
+  err << "probing " << FormatIPv4(*target.address) << ":" << *target.port << " for up to " << options.bound.count()
+      << " ms" << std::endl;
   const ProbeOutcome outcome = services.probe->Probe(*target.address, *target.port, options.bound);
   out << ProbeResultWord(outcome.result) << std::endl;
   return outcome.result == ProbeResult::Reachable ? kExitOk : kExitProblem;

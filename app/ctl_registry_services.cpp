@@ -80,8 +80,8 @@ class Findings {
       return;
     }
     if (inspection.ownKeyCount > 1) {
-      Add(FindingCode::DuplicateIdentity, {std::to_string(inspection.ownKeyCount), variant.parentPath,
-                                           View(variant), "\"" + *inspection.ownKeyName + "\""});
+      Add(FindingCode::DuplicateIdentity, {std::to_string(inspection.ownKeyCount), variant.parentPath, View(variant),
+                                           "\"" + *inspection.ownKeyName + "\""});
     }
     for (const InspectedValue& value : inspection.values) {
       if (value.state == ValueState::Missing) {
@@ -152,8 +152,8 @@ void CheckAddresses(const StatusReport& report, bool view64, Findings& findings)
   }
   if (distinct.size() <= 1) return;
   const auto shown = [](const std::optional<std::string>& address) { return address ? *address : "(none)"; };
-  findings.Add(FindingCode::AddressesDisagree, {shown(own), view64 ? shown(native) : "(no 64-bit view)",
-                                                shown(report.iniAddress)});
+  findings.Add(FindingCode::AddressesDisagree,
+               {shown(own), view64 ? shown(native) : "(no 64-bit view)", shown(report.iniAddress)});
 }
 
 }  // namespace
@@ -173,7 +173,8 @@ StatusReport RegistryStatusGatherer::Gather() {
     findings.Check(inspection);
     for (const DeviceKeyEntry& entry : inspection.deviceKeys) {
       if (!entry.opened || entry.ours) continue;
-      report.others.push_back(OtherRegistration{entry.vendor.value_or(std::string()), entry.name.value_or(std::string()),
+      report.others.push_back(OtherRegistration{entry.vendor.value_or(std::string()),
+                                                entry.name.value_or(std::string()),
                                                 entry.functionLibrary.value_or(std::string()),
                                                 ReportApi(*inspection.variant), ReportView(*inspection.variant)});
     }

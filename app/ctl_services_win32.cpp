@@ -16,8 +16,8 @@ class AdministratorsSid {
  public:
   AdministratorsSid() {
     SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
-    if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
-                                  0, 0, 0, &sid_)) {
+    if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                  &sid_)) {
       sid_ = nullptr;
     }
   }
@@ -48,8 +48,7 @@ ProbeOutcome WinsockConnectionProbe::Probe(std::uint32_t networkOrderAddress, st
 bool TokenAdminRights::Held() {
   const AdministratorsSid administrators;
   BOOL member = FALSE;
-  return administrators.Get() != nullptr && CheckTokenMembership(nullptr, administrators.Get(), &member) &&
-         member;
+  return administrators.Get() != nullptr && CheckTokenMembership(nullptr, administrators.Get(), &member) && member;
 }
 
 }  // namespace vorn::ctl

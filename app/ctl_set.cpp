@@ -14,8 +14,7 @@ int RunSet(const SetOptions& options, CtlServices& services, std::ostream& out, 
   // Before the first write, so that nothing is left half written.
   if (services.admin == nullptr) return ReportNotAvailable(err, "set", "no check of administrator rights");
   if (!services.admin->Held()) {
-    err << "vornctl set: administrator rights are needed to write the registrations; nothing was written"
-        << std::endl;
+    err << "vornctl set: administrator rights are needed to write the registrations; nothing was written" << std::endl;
     return kExitNotAdministrator;
   }
   if (services.settings == nullptr) {

@@ -11,9 +11,7 @@ const FindingKind& KindOf(FindingCode code) {
   return kFindingKinds[0];  // unreachable while the table covers the enum (tested)
 }
 
-std::string_view SeverityText(Severity severity) {
-  return severity == Severity::Error ? "error" : "warning";
-}
+std::string_view SeverityText(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
 
 Finding MakeFinding(FindingCode code, const std::vector<std::string>& arguments) {
   const std::string_view format = KindOf(code).format;

@@ -11,13 +11,9 @@ namespace {
 
 constexpr char kNotStored[] = "(not stored)";
 
-std::string TextOr(const std::optional<std::string>& value) {
-  return value ? Printable(*value) : kNotStored;
-}
+std::string TextOr(const std::optional<std::string>& value) { return value ? Printable(*value) : kNotStored; }
 
-std::string NumberOr(const std::optional<std::uint32_t>& value) {
-  return value ? std::to_string(*value) : kNotStored;
-}
+std::string NumberOr(const std::optional<std::uint32_t>& value) { return value ? std::to_string(*value) : kNotStored; }
 
 std::string LoggingText(const std::optional<LoggingFlags>& word) {
   if (!word) return kNotStored;

@@ -12,10 +12,8 @@ namespace vorn {
 namespace {
 
 constexpr char kCaption[] = "Info";
-constexpr char kPromptText[] =
-    "Please power on and connect the device(s).\r\nDetect may take some time.";
-constexpr char kCompletedText[] =
-    "Detect completed.\r\nPlease select the device IP address from the dropdown list.";
+constexpr char kPromptText[] = "Please power on and connect the device(s).\r\nDetect may take some time.";
+constexpr char kCompletedText[] = "Detect completed.\r\nPlease select the device IP address from the dropdown list.";
 
 // Appends each address at the end (the list's sort style does not reorder
 // inserted items) and selects the first. The list was emptied before the
@@ -27,8 +25,8 @@ void FillDeviceList(HWND list, const DiscoveredDevices& devices) {
   bool inserted = false;
   for (std::uint32_t address : UniqueAddresses(devices)) {
     const std::string text = FormatIPv4(address);
-    const LRESULT at = SendMessageA(list, CB_INSERTSTRING, static_cast<WPARAM>(count),
-                                    reinterpret_cast<LPARAM>(text.c_str()));
+    const LRESULT at =
+        SendMessageA(list, CB_INSERTSTRING, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(text.c_str()));
     if (at < 0) continue;
     count = at + 1;
     inserted = true;
@@ -75,8 +73,6 @@ void ControlBlinkTimer(HWND dialog, bool start) {
   }
 }
 
-void BlinkActivityIndicator(HWND marker) {
-  ShowWindow(marker, IsWindowVisible(marker) ? SW_HIDE : SW_SHOW);
-}
+void BlinkActivityIndicator(HWND marker) { ShowWindow(marker, IsWindowVisible(marker) ? SW_HIDE : SW_SHOW); }
 
 }  // namespace vorn

@@ -24,8 +24,7 @@ inline constexpr std::size_t kMaxDnsLabelLength = 63;
 // name that is only the root stores an empty view, a name starting with a
 // pointer leaves it unchanged. Copies nothing: the parser walks every name of
 // a datagram and keeps the text of one label at most. Inline, for that walk.
-inline std::optional<std::size_t> WalkDnsName(ByteCursor& cursor,
-                                              std::optional<std::string_view>* firstLabel) {
+inline std::optional<std::size_t> WalkDnsName(ByteCursor& cursor, std::optional<std::string_view>* firstLabel) {
   // The walk indexes the unread bytes itself, each index checked against
   // their count: one check per label rather than one per read.
   ByteCursor unread = cursor;
@@ -56,9 +55,7 @@ inline std::optional<std::size_t> WalkDnsName(ByteCursor& cursor,
 }
 
 // A label is kept as zero-terminated text: a zero byte inside it ends it.
-inline std::string_view DnsLabelText(std::string_view label) {
-  return label.substr(0, label.find('\0'));
-}
+inline std::string_view DnsLabelText(std::string_view label) { return label.substr(0, label.find('\0')); }
 
 // WalkDnsName, storing the first label's text (DnsLabelText) in `firstLabel`
 // where WalkDnsName would store its view.

@@ -40,9 +40,7 @@ class UdpSocket {
   SOCKET Get() const { return socket_; }
 
   // Options whose value is one byte wide, as the multicast loop and TTL are set here.
-  void SetByteOption(int name, char value) const {
-    setsockopt(socket_, IPPROTO_IP, name, &value, 1);
-  }
+  void SetByteOption(int name, char value) const { setsockopt(socket_, IPPROTO_IP, name, &value, 1); }
 
  private:
   SOCKET socket_;
@@ -58,8 +56,7 @@ sockaddr_in MdnsEndpoint(ULONG address) {
 
 // Joins the group and sends the question on every interface that reports
 // multicast. A list that cannot be had counts as empty: then the call only listens.
-void AskOnEveryInterface(const UdpSocket& socket, const std::vector<std::uint8_t>& query,
-                         ULONG group) {
+void AskOnEveryInterface(const UdpSocket& socket, const std::vector<std::uint8_t>& query, ULONG group) {
   std::array<INTERFACE_INFO, kInterfaceListEntries> interfaces{};
   DWORD bytes = 0;
   if (WSAIoctl(socket.Get(), SIO_GET_INTERFACE_LIST, nullptr, 0, interfaces.data(),
@@ -74,12 +71,11 @@ void AskOnEveryInterface(const UdpSocket& socket, const std::vector<std::uint8_t
     ip_mreq membership{};
     membership.imr_multiaddr.s_addr = group;
     membership.imr_interface = local;
-    setsockopt(socket.Get(), IPPROTO_IP, IP_ADD_MEMBERSHIP,
-               reinterpret_cast<const char*>(&membership), sizeof membership);
-    setsockopt(socket.Get(), IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&local),
-               sizeof local);
-    sendto(socket.Get(), reinterpret_cast<const char*>(query.data()), static_cast<int>(query.size()),
-           0, reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
+    setsockopt(socket.Get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&membership),
+               sizeof membership);
+    setsockopt(socket.Get(), IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&local), sizeof local);
+    sendto(socket.Get(), reinterpret_cast<const char*>(query.data()), static_cast<int>(query.size()), 0,
+           reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
   }
 }
 
@@ -126,8 +122,8 @@ DiscoveredDevices QueryDevices(std::string_view serviceWord, int quietSeconds, s
   const auto listeningSince = std::chrono::steady_clock::now();
   const std::chrono::seconds quiet(quietSeconds);
   for (;;) {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - listeningSince);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - listeningSince);
     const std::optional<std::chrono::milliseconds> wait = NextListeningWait(elapsed, quiet);
     if (!wait) break;
     const Wait outcome = WaitForDatagram(socket, *wait);
@@ -136,15 +132,14 @@ DiscoveredDevices QueryDevices(std::string_view serviceWord, int quietSeconds, s
       ReportWinsockError(failureReport);
       return {};
     }
-    int received = recvfrom(socket.Get(), reinterpret_cast<char*>(packet.data()),
-                            static_cast<int>(packet.size()), 0, nullptr, nullptr);
+    int received = recvfrom(socket.Get(), reinterpret_cast<char*>(packet.data()), static_cast<int>(packet.size()), 0,
+                            nullptr, nullptr);
     // A longer datagram arrives cut to the buffer; its first bytes are read.
     if (received == SOCKET_ERROR && WSAGetLastError() == WSAEMSGSIZE) {
       received = static_cast<int>(packet.size());
     }
     if (received <= 0) continue;  // nothing readable came; the wait starts again
-    if (std::optional<DiscoveredDevice> device =
-            ParseResponse(packet.data(), static_cast<std::size_t>(received))) {
+    if (std::optional<DiscoveredDevice> device = ParseResponse(packet.data(), static_cast<std::size_t>(received))) {
       devices.push_back(std::move(*device));
     }
   }

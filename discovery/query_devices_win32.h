@@ -15,7 +15,6 @@ namespace vorn {
 // wait fails (then "\nWinsock err!\n" goes to `failureReport`: standard
 // output for the dialog, standard error where standard output carries a
 // report, as in vornctl).
-DiscoveredDevices QueryDevices(std::string_view serviceWord, int quietSeconds,
-                               std::FILE* failureReport = stdout);
+DiscoveredDevices QueryDevices(std::string_view serviceWord, int quietSeconds, std::FILE* failureReport = stdout);
 
 }  // namespace vorn

@@ -9,8 +9,8 @@ struct ErrorMeaning {
   ProbeResult result;
 };
 constexpr ErrorMeaning kErrorMeanings[] = {
-    {10061, ProbeResult::Refused},      // WSAECONNREFUSED: a host answered with a reset
-    {10060, ProbeResult::TimedOut},     // WSAETIMEDOUT: the stack gave up before the bound
+    {10061, ProbeResult::Refused},   // WSAECONNREFUSED: a host answered with a reset
+    {10060, ProbeResult::TimedOut},  // WSAETIMEDOUT: the stack gave up before the bound
 };
 // Everything else (WSAENETUNREACH, WSAEHOSTUNREACH, WSAENETDOWN, WSAEHOSTDOWN,
 // WSAEADDRNOTAVAIL, ...) leaves the address unreachable from here.
@@ -19,10 +19,14 @@ constexpr ErrorMeaning kErrorMeanings[] = {
 
 std::string_view ProbeResultWord(ProbeResult result) {
   switch (result) {
-    case ProbeResult::Reachable: return "reachable";
-    case ProbeResult::Refused: return "refused";
-    case ProbeResult::TimedOut: return "timed out";
-    case ProbeResult::Unreachable: return "unreachable";
+    case ProbeResult::Reachable:
+      return "reachable";
+    case ProbeResult::Refused:
+      return "refused";
+    case ProbeResult::TimedOut:
+      return "timed out";
+    case ProbeResult::Unreachable:
+      return "unreachable";
   }
   return "unreachable";
 }

@@ -13,8 +13,7 @@ class CWnd;
 
 class CDataExchange {
  public:
-  CDataExchange(CDialog& dialog, bool saveAndValidate)
-      : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(&dialog) {}
+  CDataExchange(CDialog& dialog, bool saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(&dialog) {}
 
   // True: controls to members (and validation); false: members to controls.
   const bool m_bSaveAndValidate;

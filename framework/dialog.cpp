@@ -7,8 +7,8 @@
 namespace vorn {
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-  ON_BN_CLICKED(IDOK, &CDialog::OnOK)
-  ON_BN_CLICKED(IDCANCEL, &CDialog::OnCancel)
+ON_BN_CLICKED(IDOK, &CDialog::OnOK)
+ON_BN_CLICKED(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()
 
 HWND CDialog::Owner() const {
@@ -27,8 +27,8 @@ INT_PTR CDialog::DoModal() {
   // One window per dialog object: a second DoModal while it runs is refused.
   if (m_hWnd) return -1;
   handlerFailure_ = nullptr;
-  const INT_PTR result = ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId_),
-                                           Owner(), &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+  const INT_PTR result = ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId_), Owner(),
+                                           &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
   ReleaseWindow();
   if (handlerFailure_) std::rethrow_exception(std::exchange(handlerFailure_, nullptr));
   return result;

@@ -16,8 +16,7 @@ namespace vorn {
 
 class CDialog : public CWnd {
  public:
-  explicit CDialog(UINT templateId, CWnd* parent = nullptr)
-      : templateId_(templateId), parent_(parent) {}
+  explicit CDialog(UINT templateId, CWnd* parent = nullptr) : templateId_(templateId), parent_(parent) {}
 
   // Creates the window from the template and runs its modal loop, owned by the
   // parent or else by the application's main window. Returns the end code, or

@@ -52,9 +52,9 @@ void InvokeTimer(CWnd& target, WPARAM wParam, LPARAM, LRESULT&) {
 }  // namespace vorn
 
 // In the class declaration.
-#define DECLARE_MESSAGE_MAP()                                           \
- protected:                                                             \
-  static const ::vorn::MessageMap* GetThisMessageMap();             \
+#define DECLARE_MESSAGE_MAP()                           \
+ protected:                                             \
+  static const ::vorn::MessageMap* GetThisMessageMap(); \
   const ::vorn::MessageMap* GetMessageMap() const override;
 
 // In the class's source file:
@@ -64,27 +64,24 @@ void InvokeTimer(CWnd& target, WPARAM wParam, LPARAM, LRESULT&) {
 //   END_MESSAGE_MAP()
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                              \
   const ::vorn::MessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-  const ::vorn::MessageMap* theClass::GetThisMessageMap() {                             \
+  const ::vorn::MessageMap* theClass::GetThisMessageMap() {                                 \
     using ThisClass [[maybe_unused]] = theClass;                                            \
     using TheBaseClass = baseClass;                                                         \
     static const ::vorn::MessageMapEntry entries[] = {
-
-#define END_MESSAGE_MAP()                                                    \
-      {0, 0, 0, nullptr}};                                                   \
-    static const ::vorn::MessageMap map{&TheBaseClass::GetThisMessageMap, entries}; \
-    return &map;                                                             \
+#define END_MESSAGE_MAP()                                                         \
+  { 0, 0, 0, nullptr }                                                            \
+  }                                                                               \
+  ;                                                                               \
+  static const ::vorn::MessageMap map{&TheBaseClass::GetThisMessageMap, entries}; \
+  return &map;                                                                    \
   }
 
 #define ON_BN_CLICKED(id, memberFxn) \
   {WM_COMMAND, static_cast<UINT>(id), BN_CLICKED, &::vorn::InvokeNoArguments<ThisClass, memberFxn>},
-#define ON_WM_SYSCOMMAND() \
-  {WM_SYSCOMMAND, 0, 0, &::vorn::InvokeSysCommand<ThisClass, &ThisClass::OnSysCommand>},
-#define ON_WM_PAINT() \
-  {WM_PAINT, 0, 0, &::vorn::InvokeNoArguments<ThisClass, &ThisClass::OnPaint>},
+#define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, &::vorn::InvokeSysCommand<ThisClass, &ThisClass::OnSysCommand>},
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, &::vorn::InvokeNoArguments<ThisClass, &ThisClass::OnPaint>},
 #define ON_WM_QUERYDRAGICON() \
   {WM_QUERYDRAGICON, 0, 0, &::vorn::InvokeQueryDragIcon<ThisClass, &ThisClass::OnQueryDragIcon>},
 // A message of the program's own (WM_APP and up): LRESULT Handler(WPARAM, LPARAM).
-#define ON_MESSAGE(message, memberFxn) \
-  {static_cast<UINT>(message), 0, 0, &::vorn::InvokeMessage<ThisClass, memberFxn>},
-#define ON_WM_TIMER() \
-  {WM_TIMER, 0, 0, &::vorn::InvokeTimer<ThisClass, &ThisClass::OnTimer>},
+#define ON_MESSAGE(message, memberFxn) {static_cast<UINT>(message), 0, 0, &::vorn::InvokeMessage<ThisClass, memberFxn>},
+#define ON_WM_TIMER() {WM_TIMER, 0, 0, &::vorn::InvokeTimer<ThisClass, &ThisClass::OnTimer>},

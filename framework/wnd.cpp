@@ -43,8 +43,7 @@ BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
 HMENU CWnd::GetSystemMenu(BOOL revert) const { return ::GetSystemMenu(m_hWnd, revert); }
 
 HICON CWnd::SetIcon(HICON icon, BOOL big) {
-  return reinterpret_cast<HICON>(
-      SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+  return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
 }
 
 const MessageMap* CWnd::GetThisMessageMap() {
@@ -59,8 +58,7 @@ const MessageMapEntry* CWnd::FindEntry(UINT message, WPARAM wParam) const {
   for (const MessageMap* map = GetMessageMap(); map; map = map->base ? map->base() : nullptr) {
     for (const MessageMapEntry* e = map->entries; e->invoke; ++e) {
       if (e->message != message) continue;
-      if (message == WM_COMMAND &&
-          (e->controlId != LOWORD(wParam) || e->notificationCode != HIWORD(wParam))) {
+      if (message == WM_COMMAND && (e->controlId != LOWORD(wParam) || e->notificationCode != HIWORD(wParam))) {
         continue;
       }
       return e;

@@ -10,9 +10,7 @@ constexpr std::size_t kHeaderOffsetField = 0x3C;  // e_lfanew
 constexpr std::size_t kPeSignatureSize = 4;
 constexpr std::size_t kFileHeaderSize = 20;  // IMAGE_FILE_HEADER; Machine comes first
 
-std::uint16_t ReadU16(const std::uint8_t* at) {
-  return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
+std::uint16_t ReadU16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); }
 
 std::uint32_t ReadU32(const std::uint8_t* at) {
   return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
@@ -43,35 +41,50 @@ PeMachineReading ReadPeMachine(const std::uint8_t* data, std::size_t size) {
   PeMachineReading reading;
   reading.code = ReadU16(signature + kPeSignatureSize);
   switch (reading.code) {
-    case kPeMachineI386: reading.machine = PeMachine::I386; break;
-    case kPeMachineX64: reading.machine = PeMachine::X64; break;
-    default: reading.machine = PeMachine::Other; break;
+    case kPeMachineI386:
+      reading.machine = PeMachine::I386;
+      break;
+    case kPeMachineX64:
+      reading.machine = PeMachine::X64;
+      break;
+    default:
+      reading.machine = PeMachine::Other;
+      break;
   }
   return reading;
 }
 
 std::string_view PeRejectionText(PeRejection rejection) {
   switch (rejection) {
-    case PeRejection::None: return "a PE image";
-    case PeRejection::ShorterThanDosHeader: return "shorter than a DOS header";
-    case PeRejection::NoMzSignature: return "no MZ signature";
-    case PeRejection::NegativeHeaderOffset: return "negative PE header offset";
-    case PeRejection::HeaderOffsetPastData: return "PE header offset past the bytes read";
-    case PeRejection::NoPeSignature: return "no PE signature at the header offset";
+    case PeRejection::None:
+      return "a PE image";
+    case PeRejection::ShorterThanDosHeader:
+      return "shorter than a DOS header";
+    case PeRejection::NoMzSignature:
+      return "no MZ signature";
+    case PeRejection::NegativeHeaderOffset:
+      return "negative PE header offset";
+    case PeRejection::HeaderOffsetPastData:
+      return "PE header offset past the bytes read";
+    case PeRejection::NoPeSignature:
+      return "no PE signature at the header offset";
   }
   return "not a PE image";
 }
 
 std::string DescribePeMachine(const PeMachineReading& reading) {
   switch (reading.machine) {
-    case PeMachine::I386: return "i386";
-    case PeMachine::X64: return "x64";
+    case PeMachine::I386:
+      return "i386";
+    case PeMachine::X64:
+      return "x64";
     case PeMachine::Other: {
       char text[32];
       std::snprintf(text, sizeof text, "machine 0x%04X", static_cast<unsigned>(reading.code));
       return text;
     }
-    case PeMachine::NotPe: break;
+    case PeMachine::NotPe:
+      break;
   }
   return "not a PE image (" + std::string(PeRejectionText(reading.rejection)) + ")";
 }

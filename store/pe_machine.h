@@ -24,11 +24,11 @@ enum class PeMachine { I386, X64, Other, NotPe };
 // Why bytes are not read as a PE image.
 enum class PeRejection {
   None,
-  ShorterThanDosHeader,      // fewer bytes than the 64-byte DOS header
-  NoMzSignature,             // the file does not start with "MZ"
-  NegativeHeaderOffset,      // e_lfanew, a signed 32-bit field, is below zero
-  HeaderOffsetPastData,      // signature and file header do not fit in the bytes given
-  NoPeSignature,             // no "PE\0\0" where e_lfanew points
+  ShorterThanDosHeader,  // fewer bytes than the 64-byte DOS header
+  NoMzSignature,         // the file does not start with "MZ"
+  NegativeHeaderOffset,  // e_lfanew, a signed 32-bit field, is below zero
+  HeaderOffsetPastData,  // signature and file header do not fit in the bytes given
+  NoPeSignature,         // no "PE\0\0" where e_lfanew points
 };
 
 struct PeMachineReading {

@@ -30,8 +30,7 @@ bool Win32RegisteredFiles::Exists(const std::string& path, RegView view) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::vector<std::uint8_t> Win32RegisteredFiles::ReadStart(const std::string& path, RegView view,
-                                                          std::size_t size) {
+std::vector<std::uint8_t> Win32RegisteredFiles::ReadStart(const std::string& path, RegView view, std::size_t size) {
   const NativeFileSystemScope nativeFiles(view == RegView::Native64);
   const FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

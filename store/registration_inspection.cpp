@@ -59,10 +59,17 @@ InspectedValue Inspect(const RegKey& key, const ExpectedValue& expected) {
 }  // namespace
 
 std::string RegistryTypeName(std::uint32_t type) {
-  constexpr const char* kNames[] = {"REG_NONE",     "REG_SZ",        "REG_EXPAND_SZ",
-                                    "REG_BINARY",   "REG_DWORD",     "REG_DWORD_BIG_ENDIAN",
-                                    "REG_LINK",     "REG_MULTI_SZ",  "REG_RESOURCE_LIST",
-                                    "REG_FULL_RESOURCE_DESCRIPTOR",  "REG_RESOURCE_REQUIREMENTS_LIST",
+  constexpr const char* kNames[] = {"REG_NONE",
+                                    "REG_SZ",
+                                    "REG_EXPAND_SZ",
+                                    "REG_BINARY",
+                                    "REG_DWORD",
+                                    "REG_DWORD_BIG_ENDIAN",
+                                    "REG_LINK",
+                                    "REG_MULTI_SZ",
+                                    "REG_RESOURCE_LIST",
+                                    "REG_FULL_RESOURCE_DESCRIPTOR",
+                                    "REG_RESOURCE_REQUIREMENTS_LIST",
                                     "REG_QWORD"};
   if (type < std::size(kNames)) return kNames[type];
   return "type " + std::to_string(type);

@@ -89,8 +89,7 @@ void WriteChannelValues(const RegKey& key) {
   }
 }
 
-std::string ProductVersionText(FileVersions& versions, const std::string& library,
-                               const RegistrationVariant& variant) {
+std::string ProductVersionText(FileVersions& versions, const std::string& library, const RegistrationVariant& variant) {
   std::string text = variant.apiVersionText;
   ReadProductVersion(versions, library, variant.view, text);
   return text;

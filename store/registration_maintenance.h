@@ -43,8 +43,7 @@ void RemoveAllRegistrations(Registry& registry, SystemInfo& system);
 
 // The installation directory from the variant's driver settings file (at most
 // 255 characters; "" when the file or key is missing).
-std::string ReadPresentPath(ProfileFiles& profiles, SystemInfo& system,
-                            const char* driverSettingsFile);
+std::string ReadPresentPath(ProfileFiles& profiles, SystemInfo& system, const char* driverSettingsFile);
 
 // Pieces shared by the fresh registration and the main dialog's repair.
 
@@ -63,8 +62,7 @@ void WriteChannelValues(const RegKey& key);
 std::string ChannelValueName(const char* format, int channel);
 // "ProductVersion" of a registration: the library's product version, or the
 // variant's own API version text when the library yields none.
-std::string ProductVersionText(FileVersions& versions, const std::string& library,
-                               const RegistrationVariant& variant);
+std::string ProductVersionText(FileVersions& versions, const std::string& library, const RegistrationVariant& variant);
 
 // Runs `operation` over the registrations in their fixed order: the two of
 // the program's own view, then, when the WOW64 probe (asked once, after

@@ -31,22 +31,20 @@ struct RegistrationVariant {
   RegKey RegistrationKeys::*slot;
 };
 
-inline constexpr RegistrationVariant kRegistration0404View32{
-    ApiVersion::V0404,       RegView::Own32,          layout::kApiVersion0404,
-    layout::kParent0404,     layout::kDevicePath0404, layout::kLibrary0404View32,
-    settings::kDriverSettings32, &RegistrationKeys::Key0404};
-inline constexpr RegistrationVariant kRegistration0500View32{
-    ApiVersion::V0500,       RegView::Own32,          layout::kApiVersion0500,
-    layout::kParent0500,     layout::kDevicePath0500, layout::kLibrary0500View32,
-    settings::kDriverSettings32, &RegistrationKeys::Key0500};
+inline constexpr RegistrationVariant kRegistration0404View32{ApiVersion::V0404,           RegView::Own32,
+                                                             layout::kApiVersion0404,     layout::kParent0404,
+                                                             layout::kDevicePath0404,     layout::kLibrary0404View32,
+                                                             settings::kDriverSettings32, &RegistrationKeys::Key0404};
+inline constexpr RegistrationVariant kRegistration0500View32{ApiVersion::V0500,           RegView::Own32,
+                                                             layout::kApiVersion0500,     layout::kParent0500,
+                                                             layout::kDevicePath0500,     layout::kLibrary0500View32,
+                                                             settings::kDriverSettings32, &RegistrationKeys::Key0500};
 inline constexpr RegistrationVariant kRegistration0404View64{
-    ApiVersion::V0404,       RegView::Native64,       layout::kApiVersion0404,
-    layout::kParent0404,     layout::kDevicePath0404, layout::kLibrary0404View64,
-    settings::kDriverSettings64, &RegistrationKeys::Key0404View64};
+    ApiVersion::V0404,       RegView::Native64,          layout::kApiVersion0404,     layout::kParent0404,
+    layout::kDevicePath0404, layout::kLibrary0404View64, settings::kDriverSettings64, &RegistrationKeys::Key0404View64};
 inline constexpr RegistrationVariant kRegistration0500View64{
-    ApiVersion::V0500,       RegView::Native64,       layout::kApiVersion0500,
-    layout::kParent0500,     layout::kDevicePath0500, layout::kLibrary0500View64,
-    settings::kDriverSettings64, &RegistrationKeys::Key0500View64};
+    ApiVersion::V0500,       RegView::Native64,          layout::kApiVersion0500,     layout::kParent0500,
+    layout::kDevicePath0500, layout::kLibrary0500View64, settings::kDriverSettings64, &RegistrationKeys::Key0500View64};
 
 // The fixed order of every pass over the registrations: the two of the
 // program's own view always, the two of the 64-bit view only on 64-bit Windows.

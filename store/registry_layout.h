@@ -55,14 +55,13 @@ struct ProtocolCount {
   std::uint32_t channels;
 };
 inline constexpr ProtocolCount kProtocolCounts[] = {
-    {"CAN", 4},          {"ISO15765", 4},  {"CAN_PS", 3},        {"ISO15765_PS", 3},
-    {"FD_ISO15765_PS", 3}, {"FD_CAN_PS", 3}, {"ETHERNET_NDIS", 1},
+    {"CAN", 4},       {"ISO15765", 4},      {"CAN_PS", 3}, {"ISO15765_PS", 3}, {"FD_ISO15765_PS", 3},
+    {"FD_CAN_PS", 3}, {"ETHERNET_NDIS", 1},
 };
 
 // Channel value names, formatted with the channel number 1 to 4; written
 // channel by channel, the four formats in this order, each holding 1.
-inline constexpr const char* kChannelFormats[] = {"CAN_CH%d", "ISO15765_CH%d", "FD_ISO15765_CH%d",
-                                                  "FD_CAN_CH%d"};
+inline constexpr const char* kChannelFormats[] = {"CAN_CH%d", "ISO15765_CH%d", "FD_ISO15765_CH%d", "FD_CAN_CH%d"};
 inline constexpr int kChannelCount = 4;
 inline constexpr std::uint32_t kChannelValue = 1;
 

@@ -36,13 +36,13 @@ class ProfileFiles {
   virtual ~ProfileFiles() = default;
   // The key's text cut to `capacity` - 1 characters; "" when the file, the
   // section or the key is missing (GetPrivateProfileStringA with default "").
-  virtual std::string ReadString(std::string_view section, std::string_view key,
-                                 std::string_view path, std::size_t capacity) = 0;
+  virtual std::string ReadString(std::string_view section, std::string_view key, std::string_view path,
+                                 std::size_t capacity) = 0;
   // Creates the file, section and key as needed and replaces the key's text;
   // the rest of the file stays. A bare file name means the Windows directory.
   // False when the file could not be written.
   [[nodiscard]] virtual bool WriteString(std::string_view section, std::string_view key, std::string_view text,
-                           std::string_view file) = 0;
+                                         std::string_view file) = 0;
 };
 
 // Directories the operating system reports, and the WOW64 probe.

@@ -29,24 +29,21 @@ std::string Win32ProfileFiles::ReadString(std::string_view section, std::string_
   if (capacity == 0) return std::string();
   std::vector<char> buffer(capacity);
   const DWORD length = GetPrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(), "",
-                                                buffer.data(), static_cast<DWORD>(capacity),
-                                                std::string(path).c_str());
+                                                buffer.data(), static_cast<DWORD>(capacity), std::string(path).c_str());
   return std::string(buffer.data(), length < capacity ? length : capacity - 1);
 }
 
 bool Win32ProfileFiles::WriteString(std::string_view section, std::string_view key, std::string_view text,
                                     std::string_view file) {
-  return WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
-                                    std::string(text).c_str(), std::string(file).c_str()) != FALSE;
+  return WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(), std::string(text).c_str(),
+                                    std::string(file).c_str()) != FALSE;
 }
 
 std::string Win32SystemInfo::WindowsDirectory() {
   return QueryDirectory(GetWindowsDirectoryA, kWindowsDirectoryCapacity);
 }
 
-std::string Win32SystemInfo::SystemDirectory() {
-  return QueryDirectory(GetSystemDirectoryA, kSystemDirectoryCapacity);
-}
+std::string Win32SystemInfo::SystemDirectory() { return QueryDirectory(GetSystemDirectoryA, kSystemDirectoryCapacity); }
 
 std::string Win32SystemInfo::SystemWow64Directory() {
   return QueryDirectory(GetSystemWow64DirectoryA, kSystemDirectoryCapacity);

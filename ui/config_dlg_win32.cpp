@@ -19,17 +19,17 @@ constexpr char kCancelCaption[] = "Warning";
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CConfigDlg, CDialog)
-  ON_WM_SYSCOMMAND()
-  ON_WM_PAINT()
-  ON_WM_QUERYDRAGICON()
-  ON_BN_CLICKED(IDC_SAVE, &CConfigDlg::OnSave)
-  ON_BN_CLICKED(IDC_CANCEL_BUTTON, &CConfigDlg::OnCancelButton)
-  ON_BN_CLICKED(IDC_LOG_CONFIGURATION, &CConfigDlg::OnLogConfiguration)
-  ON_BN_CLICKED(IDC_LOGGING_ON, &CConfigDlg::OnLoggingSwitch)
-  ON_BN_CLICKED(IDC_PIN_SWITCHING, &CConfigDlg::OnPinSwitching)
-  ON_BN_CLICKED(IDC_DETECT, &CConfigDlg::OnDetect)
-  ON_WM_TIMER()
-  ON_MESSAGE(kBlinkControlMessage, &CConfigDlg::OnBlinkControl)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDC_SAVE, &CConfigDlg::OnSave)
+ON_BN_CLICKED(IDC_CANCEL_BUTTON, &CConfigDlg::OnCancelButton)
+ON_BN_CLICKED(IDC_LOG_CONFIGURATION, &CConfigDlg::OnLogConfiguration)
+ON_BN_CLICKED(IDC_LOGGING_ON, &CConfigDlg::OnLoggingSwitch)
+ON_BN_CLICKED(IDC_PIN_SWITCHING, &CConfigDlg::OnPinSwitching)
+ON_BN_CLICKED(IDC_DETECT, &CConfigDlg::OnDetect)
+ON_WM_TIMER()
+ON_MESSAGE(kBlinkControlMessage, &CConfigDlg::OnBlinkControl)
 END_MESSAGE_MAP()
 
 CConfigDlg::CConfigDlg(bool quiet, CWnd* parent) : CConfigDlg(WindowsRegistrationEnvironment(), quiet, parent) {}
@@ -132,17 +132,11 @@ void CConfigDlg::OnLoggingSwitch() {
   Settings.Logging = ticked ? LogAllRecords : 0;
 }
 
-void CConfigDlg::OnLogConfiguration() {
-  DoModalOnCopy(LogConfigDialog, &CLogConfig::Logging, Settings.Logging);
-}
+void CConfigDlg::OnLogConfiguration() { DoModalOnCopy(LogConfigDialog, &CLogConfig::Logging, Settings.Logging); }
 
-void CConfigDlg::OnPinSwitching() {
-  DoModalOnCopy(PinSwitchDialog, &CPSConfig::PinSwitch, Settings.PinSwitch);
-}
+void CConfigDlg::OnPinSwitching() { DoModalOnCopy(PinSwitchDialog, &CPSConfig::PinSwitch, Settings.PinSwitch); }
 
-void CConfigDlg::OnDetect() {
-  StartDetect(DetectTarget{m_hWnd, DeviceList.m_hWnd, ActivityIndicator.m_hWnd});
-}
+void CConfigDlg::OnDetect() { StartDetect(DetectTarget{m_hWnd, DeviceList.m_hWnd, ActivityIndicator.m_hWnd}); }
 
 LRESULT CConfigDlg::OnBlinkControl(WPARAM start, LPARAM) {
   ControlBlinkTimer(m_hWnd, start != FALSE);

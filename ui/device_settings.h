@@ -28,8 +28,8 @@ struct PinSwitchSettings {
   std::uint32_t SwcanPin1 = 0;  // in memory only: never loaded, never stored
 
   bool operator==(const PinSwitchSettings& o) const {
-    return Pins12And13 == o.Pins12And13 && Pins3And11 == o.Pins3And11 &&
-           Pins6And14 == o.Pins6And14 && Pins1And9 == o.Pins1And9 && SwcanPin1 == o.SwcanPin1;
+    return Pins12And13 == o.Pins12And13 && Pins3And11 == o.Pins3And11 && Pins6And14 == o.Pins6And14 &&
+           Pins1And9 == o.Pins1And9 && SwcanPin1 == o.SwcanPin1;
   }
   bool operator!=(const PinSwitchSettings& o) const { return !(*this == o); }
 };

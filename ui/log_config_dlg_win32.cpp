@@ -6,8 +6,8 @@
 
 namespace vorn {
 BEGIN_MESSAGE_MAP(CLogConfig, CDialog)
-  ON_BN_CLICKED(IDC_LOG_APPEND, &CLogConfig::OnAppendLogs)
-  ON_BN_CLICKED(IDC_LOG_OVERWRITE, &CLogConfig::OnOverwriteLogs)
+ON_BN_CLICKED(IDC_LOG_APPEND, &CLogConfig::OnAppendLogs)
+ON_BN_CLICKED(IDC_LOG_OVERWRITE, &CLogConfig::OnOverwriteLogs)
 END_MESSAGE_MAP()
 
 CLogConfig::CLogConfig(CWnd* parent) : CDialog(IDD_LOG_CONFIG, parent) {}

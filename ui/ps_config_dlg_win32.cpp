@@ -21,10 +21,8 @@ std::uint32_t ChannelOfListIndex(int index) { return index >= 0 ? static_cast<st
 }  // namespace
 
 const CPSConfig::Row CPSConfig::kRows[5] = {
-    {IDC_PINS_6_14, &PinSwitchSettings::Pins6And14},
-    {IDC_PINS_3_11, &PinSwitchSettings::Pins3And11},
-    {IDC_PINS_12_13, &PinSwitchSettings::Pins12And13},
-    {IDC_PINS_1_9, &PinSwitchSettings::Pins1And9},
+    {IDC_PINS_6_14, &PinSwitchSettings::Pins6And14},   {IDC_PINS_3_11, &PinSwitchSettings::Pins3And11},
+    {IDC_PINS_12_13, &PinSwitchSettings::Pins12And13}, {IDC_PINS_1_9, &PinSwitchSettings::Pins1And9},
     {IDC_SWCAN_PIN_1, &PinSwitchSettings::SwcanPin1},
 };
 

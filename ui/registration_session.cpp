@@ -49,8 +49,9 @@ std::string DebugModeText(LoggingFlags flags) { return (flags & LogAppend) ? "1"
 
 std::string ProtocolsSupportedText() {
   // The protocol counts as the dialog has always listed them.
-  std::string text = "CAN:4, ISO15765:4, ISO15765_PS:3, CAN_PS:3, FD_ISO15765_PS:3, FD_CAN_PS:3, "
-                     "ETHERNET_NDIS:1";
+  std::string text =
+      "CAN:4, ISO15765:4, ISO15765_PS:3, CAN_PS:3, FD_ISO15765_PS:3, FD_CAN_PS:3, "
+      "ETHERNET_NDIS:1";
   // Format by format, then channel by channel: CAN_CH1..4, ISO15765_CH1..4, ...
   for (const char* format : layout::kChannelFormats) {
     for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
@@ -167,8 +168,7 @@ void RegistrationSession::WriteToAllKeys(const char* name, std::uint32_t value) 
   }
 }
 
-void RegistrationSession::SaveSettings(DeviceSettings& settings, bool loggingOn,
-                                       const std::string& address) {
+void RegistrationSession::SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address) {
   if (!loggingOn) settings.Logging = 0;
   settings.IPAddress = address.substr(0, kAddressMaxChars);
 

@@ -78,14 +78,9 @@ TEST(IsInstallerRun, CreateDeleteOrQuietModeButNotTheDialog) {
     bool installer;
   };
   const Case cases[] = {
-      {"VORNConfig.exe create /m", true},
-      {"VORNConfig.exe create", true},
-      {"VORNConfig.exe DELETE", true},
-      {"\"C:\\x y\\VORNConfig.exe\" /m", true},
-      {"VORNConfig.exe", false},
-      {"VORNConfig.exe /delete", false},
-      {"VORNConfig.exe create/m", false},
-      {"VORNConfig.exe /M", false},
+      {"VORNConfig.exe create /m", true},       {"VORNConfig.exe create", true}, {"VORNConfig.exe DELETE", true},
+      {"\"C:\\x y\\VORNConfig.exe\" /m", true}, {"VORNConfig.exe", false},       {"VORNConfig.exe /delete", false},
+      {"VORNConfig.exe create/m", false},       {"VORNConfig.exe /M", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsInstallerRun(c.line), c.installer) << c.line;
 }

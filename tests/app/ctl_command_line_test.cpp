@@ -16,9 +16,7 @@ namespace {
 using Outcome = ParsedCommandLine::Outcome;
 using Args = std::vector<std::string>;
 
-std::string Optional(const std::optional<std::uint32_t>& value) {
-  return value ? std::to_string(*value) : "-";
-}
+std::string Optional(const std::optional<std::uint32_t>& value) { return value ? std::to_string(*value) : "-"; }
 
 // Every field of the parsed command, so that a table can name it whole.
 std::string Describe(const CtlCommand& command) {
@@ -34,8 +32,7 @@ std::string Describe(const CtlCommand& command) {
     text << " dry=" << set->dryRun;
   } else {
     const auto& probe = std::get<ProbeOptions>(command);
-    text << "probe bound=" << probe.bound.count()
-         << " address=" << (probe.address ? FormatIPv4(*probe.address) : "-")
+    text << "probe bound=" << probe.bound.count() << " address=" << (probe.address ? FormatIPv4(*probe.address) : "-")
          << " port=" << (probe.port ? std::to_string(*probe.port) : "-");
   }
   return text.str();

@@ -18,7 +18,6 @@ namespace vorn::testing {
 using namespace vorn::ctl;
 namespace {
 
-
 struct FakeSearch : DeviceSearch {
   DiscoveredDevices answers;
   std::vector<int> calls;
@@ -250,8 +249,7 @@ TEST_F(CtlCommands, SetNeedsAdministratorRightsBeforeTheFirstWrite) {
   admin_.held = false;
   const Outcome run = Ctl({"set", "--address", "10.78.0.9"});
   EXPECT_EQ(run.status, kExitNotAdministrator);
-  EXPECT_EQ(run.err,
-            "vornctl set: administrator rights are needed to write the registrations; nothing was written\n");
+  EXPECT_EQ(run.err, "vornctl set: administrator rights are needed to write the registrations; nothing was written\n");
   EXPECT_TRUE(writer_.applied.empty());
 }
 

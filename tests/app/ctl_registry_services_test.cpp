@@ -54,7 +54,8 @@ class FakeFiles final : public RegisteredFiles {
 // A healthy installation on 64-bit Windows: every registration fresh, the
 // libraries of the right machines and versions, the configuration programs.
 struct Installation {
-  explicit Installation(MemorySystemInfo& system) : profiles(system), versions(system), env{registry, profiles, system, versions} {
+  explicit Installation(MemorySystemInfo& system)
+      : profiles(system), versions(system), env{registry, profiles, system, versions} {
     profiles.Seed("C:\\windows\\j2534VORN32.INI", "DefaultDirectory", "PresentPath", "C:\\VORN32");
     profiles.Seed("C:\\windows\\j2534VORN64.INI", "DefaultDirectory", "PresentPath", "C:\\VORN64");
     for (const RegistrationVariant* variant :
@@ -129,39 +130,59 @@ TEST_F(CtlRegistryTest, EachFaultGivesItsFinding) {
   const Case cases[] = {
       {"a registration missing",
        [](Installation& i) { IgnoreResult(i.registry.DeleteKeyByPath(kDevice0500, RegView::Native64), "seeding"); },
-       {"registration-missing"}, kExitProblem},
+       {"registration-missing"},
+       kExitProblem},
       {"two keys with the identity",
        [](Installation& i) {
          SeedDeviceKey(i.registry, RegView::Own32, std::string(kParent0404) + "\\Zz copy", kOwnVendor, kOwnName);
        },
-       {"duplicate-identity"}, kExitProblem},
-      {"a number stored as text", [](Installation& i) { i.registry.SeedText(RegView::Own32, kDevice0404, "PortNum", "7000"); },
-       {"value-wrong-kind"}, kExitProblem},
+       {"duplicate-identity"},
+       kExitProblem},
+      {"a number stored as text",
+       [](Installation& i) { i.registry.SeedText(RegView::Own32, kDevice0404, "PortNum", "7000"); },
+       {"value-wrong-kind"},
+       kExitProblem},
       {"a key with the identity only",
        [](Installation& i) {
          IgnoreResult(i.registry.DeleteKeyByPath(kDevice0500, RegView::Own32), "seeding");
          SeedDeviceKey(i.registry, RegView::Own32, kDevice0500, kOwnVendor, kOwnName);
        },
-       {"value-missing"}, kExitProblem},
-      {"a library missing", [&](Installation& i) { i.files.files.erase({library64, RegView::Native64}); },
-       {"library-missing"}, kExitProblem},
-      {"a 32-bit library in the 64-bit view",
-       [&](Installation& i) { i.files.files[{library64, RegView::Native64}] = PeImage(0x014C); }, {"library-machine"},
+       {"value-missing"},
        kExitProblem},
-      {"a library of another version", [&](Installation& i) { i.versions.files[library64].productVersion = "3.05"; },
-       {"product-version"}, kExitProblem},
-      {"a configuration program missing", [](Installation& i) { i.files.files.erase({kProgram64, RegView::Native64}); },
-       {"config-application-missing"}, kExitProblem},
+      {"a library missing",
+       [&](Installation& i) {
+         i.files.files.erase({library64, RegView::Native64});
+       },
+       {"library-missing"},
+       kExitProblem},
+      {"a 32-bit library in the 64-bit view",
+       [&](Installation& i) {
+         i.files.files[{library64, RegView::Native64}] = PeImage(0x014C);
+       },
+       {"library-machine"},
+       kExitProblem},
+      {"a library of another version",
+       [&](Installation& i) { i.versions.files[library64].productVersion = "3.05"; },
+       {"product-version"},
+       kExitProblem},
+      {"a configuration program missing",
+       [](Installation& i) {
+         i.files.files.erase({kProgram64, RegView::Native64});
+       },
+       {"config-application-missing"},
+       kExitProblem},
       {"the settings file names another address",
        [](Installation& i) { i.profiles.Seed(kIni, "DeviceInformation1", "IPAddress", "10.0.0.9"); },
-       {"addresses-disagree"}, kExitProblem},
+       {"addresses-disagree"},
+       kExitProblem},
       {"an address that is no dotted IPv4 address, everywhere alike",
        [](Installation& i) {
          i.registry.SeedText(RegView::Own32, kDevice0404, "IPAddress", "device.local");
          i.registry.SeedText(RegView::Native64, kDevice0404, "IPAddress", "device.local");
          i.profiles.Seed(kIni, "DeviceInformation1", "IPAddress", "device.local");
        },
-       {"address-not-ipv4"}, kExitOk},
+       {"address-not-ipv4"},
+       kExitOk},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

@@ -96,8 +96,8 @@ TEST(PinPairs, EachNameMatchesItsRegistryValueAndField) {
 
 TEST(CheckSetArguments, TakesEveryPartOrNothing) {
   std::string error;
-  const std::optional<RequestedChanges> changes =
-      CheckSetArguments({std::string("10.78.0.9"), std::string("on:error,append"), {"12-13=12,6-14=7", "1-9=1"}}, &error);
+  const std::optional<RequestedChanges> changes = CheckSetArguments(
+      {std::string("10.78.0.9"), std::string("on:error,append"), {"12-13=12,6-14=7", "1-9=1"}}, &error);
   ASSERT_TRUE(changes) << error;
   EXPECT_EQ(changes->address, "10.78.0.9");
   EXPECT_EQ(changes->logging, LogError | LogAppend);

@@ -203,7 +203,8 @@ TEST(StatusJson, ProbeAndTextThatIsNotUtf8) {
   report.probe = ProbeReport{"10.78.0.2:7000", ProbeOutcome{ProbeResult::Refused, 10061}, ""};
   const nlohmann::json json = nlohmann::json::parse(DumpJson(StatusJson(report)));
   EXPECT_EQ(json["registrations"][0].at("product_version"), "3.04 \xEF\xBF\xBDs");
-  EXPECT_EQ(json.at("probe"), nlohmann::json::parse(R"({"target":"10.78.0.2:7000","result":"refused","problem":null})"));
+  EXPECT_EQ(json.at("probe"),
+            nlohmann::json::parse(R"({"target":"10.78.0.2:7000","result":"refused","problem":null})"));
   EXPECT_TRUE(json.at("ini_address").is_null());
 }
 

@@ -14,8 +14,7 @@ namespace {
 using vorn::testing::Address;
 
 void ParseTypicalResponse(benchmark::State& state) {
-  const std::vector<std::uint8_t> packet =
-      vorn::testing::TypicalResponse("VORN-0001", {10, 78, 0, 2}).Bytes();
+  const std::vector<std::uint8_t> packet = vorn::testing::TypicalResponse("VORN-0001", {10, 78, 0, 2}).Bytes();
   for (auto _ : state) {
     benchmark::DoNotOptimize(vorn::ParseResponse(packet.data(), packet.size()));
   }
@@ -59,8 +58,8 @@ void UniqueAddresses(benchmark::State& state) {
   const auto count = static_cast<std::uint32_t>(state.range(0));
   for (int round = 0; round < 2; ++round) {
     for (std::uint32_t i = 0; i < count; ++i) {
-      devices.push_back({Address(10, static_cast<std::uint8_t>(i >> 16),
-                                 static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)),
+      devices.push_back({Address(10, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8),
+                                 static_cast<std::uint8_t>(i)),
                          "VORN"});
     }
   }

@@ -40,9 +40,12 @@ inline DnsPacket ResponderAnswer(const std::string& instance, std::uint8_t lastO
   packet.RecordFields(kTypePtr, static_cast<std::uint16_t>(instance.size() + 3));
   const std::size_t instanceAt = packet.Size();
   packet.Label(instance).Pointer(12);
-  packet.Pointer(At(instanceAt)).RecordFields(kTypeTxt, 16).Raw({15})
+  packet.Pointer(At(instanceAt))
+      .RecordFields(kTypeTxt, 16)
+      .Raw({15})
       .Raw({'m', 'o', 'd', 'e', 'l', '=', 'V', 'O', 'R', 'N', '-', 'E', 'T', 'H', '1'});
-  packet.Pointer(At(instanceAt)).RecordFields(kTypeSrv, static_cast<std::uint16_t>(6 + instance.size() + 3))
+  packet.Pointer(At(instanceAt))
+      .RecordFields(kTypeSrv, static_cast<std::uint16_t>(6 + instance.size() + 3))
       .Raw({0, 0, 0, 0, 0x1B, 0x58});
   const std::size_t hostAt = packet.Size();
   packet.Label(instance).Pointer(At(local));
@@ -59,13 +62,15 @@ inline DnsPacket DualStackAnswer(const std::string& instance, std::uint8_t lastO
   packet.Pointer(12).RecordFields(kTypePtr, static_cast<std::uint16_t>(instance.size() + 3));
   const std::size_t instanceAt = packet.Size();
   packet.Label(instance).Pointer(12);
-  packet.Pointer(At(instanceAt)).RecordFields(kTypeSrv, static_cast<std::uint16_t>(6 + instance.size() + 3))
+  packet.Pointer(At(instanceAt))
+      .RecordFields(kTypeSrv, static_cast<std::uint16_t>(6 + instance.size() + 3))
       .Raw({0, 0, 0, 0, 0x1B, 0x58});
   const std::size_t hostAt = packet.Size();
   packet.Label(instance).Pointer(At(local));
   packet.Pointer(At(instanceAt)).RecordFields(kTypeTxt, 1).Raw({0});
   packet.Pointer(At(hostAt)).RecordFields(kTypeA, 4).Raw({192, 168, 7, lastOctet});
-  packet.Pointer(At(hostAt)).RecordFields(kTypeAaaa, 16)
+  packet.Pointer(At(hostAt))
+      .RecordFields(kTypeAaaa, 16)
       .Raw({0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0x02, 0x1B, 0x58, 0xFF, 0xFE, 0, 0, lastOctet});
   return packet;
 }
@@ -89,7 +94,9 @@ inline DnsPacket GatewayAnswer(int instances) {
   const auto count = static_cast<std::uint16_t>(instances);
   DnsPacket packet;
   packet.Header(kResponseFlags, 1, count, 0, static_cast<std::uint16_t>(2 * count + 2))
-      .Name("_vantrel._tcp.local").U16(kTypePtr).U16(1);
+      .Name("_vantrel._tcp.local")
+      .U16(kTypePtr)
+      .U16(1);
   const std::size_t local = 12 + 1 + 8 + 1 + 4;
   std::vector<std::size_t> instanceAt;
   for (int i = 1; i <= instances; ++i) {
@@ -105,16 +112,17 @@ inline DnsPacket GatewayAnswer(int instances) {
       hostAt = packet.Size();
       packet.Label("gateway-1").Pointer(At(local));
     } else {
-      packet.Pointer(At(instanceAt[i])).RecordFields(kTypeSrv, 6 + 2).Raw({0, 0, 0, 0, 0x1B, 0x58})
-          .Pointer(At(hostAt));
+      packet.Pointer(At(instanceAt[i])).RecordFields(kTypeSrv, 6 + 2).Raw({0, 0, 0, 0, 0x1B, 0x58}).Pointer(At(hostAt));
     }
-    packet.Pointer(At(instanceAt[i])).RecordFields(kTypeTxt, 26)
+    packet.Pointer(At(instanceAt[i]))
+        .RecordFields(kTypeTxt, 26)
         .Raw({12, 'm', 'o', 'd', 'e', 'l', '=', 'V', 'O', 'R', 'N', '-', '2'})
         .Raw({5, 'c', 'h', '=', '0', static_cast<std::uint8_t>('0' + i % 10)})
         .Raw({6, 'a', 'p', 'i', '=', '0', '4'});
   }
   packet.Pointer(At(hostAt)).RecordFields(kTypeA, 4).Raw({10, 78, 1, 1});
-  packet.Pointer(At(hostAt)).RecordFields(kTypeAaaa, 16)
+  packet.Pointer(At(hostAt))
+      .RecordFields(kTypeAaaa, 16)
       .Raw({0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0x02, 0x1B, 0x58, 0xFF, 0xFE, 0, 1, 1});
   return packet;
 }
@@ -128,10 +136,11 @@ inline DnsPacket UncompressedAnnouncement(int instances) {
   for (int i = 1; i <= instances; ++i) {
     const std::string instance = InstanceName(200 + i);
     const std::string full = instance + "._vantrel._tcp.local";
-    packet.Name("_vantrel._tcp.local").RecordFields(kTypePtr, static_cast<std::uint16_t>(full.size() + 2))
-        .Name(full);
-    packet.Name(full).RecordFields(kTypeSrv, static_cast<std::uint16_t>(6 + 17))
-        .Raw({0, 0, 0, 0, 0x1B, 0x58}).Name("announcer.local");
+    packet.Name("_vantrel._tcp.local").RecordFields(kTypePtr, static_cast<std::uint16_t>(full.size() + 2)).Name(full);
+    packet.Name(full)
+        .RecordFields(kTypeSrv, static_cast<std::uint16_t>(6 + 17))
+        .Raw({0, 0, 0, 0, 0x1B, 0x58})
+        .Name("announcer.local");
   }
   packet.Name("announcer.local").RecordFields(kTypeA, 4).Raw({10, 78, 2, 2});
   return packet;

@@ -80,8 +80,7 @@ int main(int argc, char** argv) {
   }
   const std::string corpusName = argv[1], parser = argv[2];
   const long rounds = std::strtol(argv[3], nullptr, 10);
-  if ((corpusName != "single" && corpusName != "large") || (parser != "ours" && parser != "reference") ||
-      rounds < 0) {
+  if ((corpusName != "single" && corpusName != "large") || (parser != "ours" && parser != "reference") || rounds < 0) {
     std::fprintf(stderr, "usage: %s single|large ours|reference ROUNDS\n", argv[0]);
     return 2;
   }

@@ -13,7 +13,6 @@
 namespace vorn::testing {
 namespace {
 
-
 DiscoveredDevices Devices(const std::vector<std::uint32_t>& addresses) {
   DiscoveredDevices devices;
   for (std::uint32_t address : addresses) devices.push_back({address, "label"});
@@ -25,11 +24,7 @@ TEST(UniqueAddresses, OrderOfFirstArrival) {
   const struct {
     std::vector<std::uint32_t> arrived, listed;
   } cases[] = {
-      {{}, {}},
-      {{a}, {a}},
-      {{a, a, a}, {a}},
-      {{b, a, b, c, a, c}, {b, a, c}},
-      {{c, b, a}, {c, b, a}},
+      {{}, {}}, {{a}, {a}}, {{a, a, a}, {a}}, {{b, a, b, c, a, c}, {b, a, c}}, {{c, b, a}, {c, b, a}},
   };
   for (const auto& c : cases) EXPECT_EQ(UniqueAddresses(Devices(c.arrived)), c.listed);
 }
@@ -62,12 +57,9 @@ TEST(NextListeningWait, QuietIntervalUnderTheCeiling) {
     seconds quiet;
     std::optional<milliseconds> wait;
   } cases[] = {
-      {milliseconds(0), seconds(1), milliseconds(1000)},
-      {milliseconds(18999), seconds(1), milliseconds(1000)},
-      {milliseconds(19400), seconds(1), milliseconds(600)},
-      {milliseconds(20000), seconds(1), std::nullopt},
-      {milliseconds(25000), seconds(1), std::nullopt},
-      {milliseconds(0), seconds(60), milliseconds(20000)},
+      {milliseconds(0), seconds(1), milliseconds(1000)},    {milliseconds(18999), seconds(1), milliseconds(1000)},
+      {milliseconds(19400), seconds(1), milliseconds(600)}, {milliseconds(20000), seconds(1), std::nullopt},
+      {milliseconds(25000), seconds(1), std::nullopt},      {milliseconds(0), seconds(60), milliseconds(20000)},
       {milliseconds(0), seconds(0), milliseconds(0)},
   };
   for (const auto& c : cases) {

@@ -17,10 +17,8 @@
 namespace vorn::testing {
 namespace {
 
-
 constexpr char kPrompt[] = "Please power on and connect the device(s).\r\nDetect may take some time.";
-constexpr char kCompleted[] =
-    "Detect completed.\r\nPlease select the device IP address from the dropdown list.";
+constexpr char kCompleted[] = "Detect completed.\r\nPlease select the device IP address from the dropdown list.";
 constexpr char kWindowClass[] = "VornDetectTestDialog";
 
 int blinkTicks = 0;
@@ -50,8 +48,7 @@ BOOL CALLBACK FindOwnedBox(HWND window, LPARAM parameter) {
   auto* box = reinterpret_cast<Box*>(parameter);
   char className[16] = {};
   GetClassNameA(window, className, sizeof className);
-  if (std::string(className) == "#32770" && GetWindow(window, GW_OWNER) == box->owner &&
-      IsWindowVisible(window)) {
+  if (std::string(className) == "#32770" && GetWindow(window, GW_OWNER) == box->owner && IsWindowVisible(window)) {
     box->window = window;
     return FALSE;
   }
@@ -107,14 +104,13 @@ class DetectWorkerTest : public TestNetworkTest {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = kWindowClass;
     RegisterClassA(&windowClass);
-    dialog_ = CreateWindowExA(0, kWindowClass, "Config", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                              400, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
-    deviceList_ = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_SORT | WS_VSCROLL,
-                                  150, 20, 160, 120, dialog_, reinterpret_cast<HMENU>(1024),
-                                  windowClass.hInstance, nullptr);
+    dialog_ = CreateWindowExA(0, kWindowClass, "Config", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 200, nullptr,
+                              nullptr, windowClass.hInstance, nullptr);
+    deviceList_ = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_SORT | WS_VSCROLL, 150,
+                                  20, 160, 120, dialog_, reinterpret_cast<HMENU>(1024), windowClass.hInstance, nullptr);
     // Visible at the start: the worker must leave it hidden whatever the blink phase.
-    marker_ = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 130, 22, 15, 15,
-                              dialog_, reinterpret_cast<HMENU>(1025), windowClass.hInstance, nullptr);
+    marker_ = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 130, 22, 15, 15, dialog_,
+                              reinterpret_cast<HMENU>(1025), windowClass.hInstance, nullptr);
     ASSERT_NE(dialog_, nullptr);
     ASSERT_NE(deviceList_, nullptr);
     ASSERT_NE(marker_, nullptr);
@@ -165,8 +161,7 @@ class DetectWorkerTest : public TestNetworkTest {
       SendMessageA(GetDlgItem(shown, IDOK), BM_CLICK, 0, 0);
       PumpUntil([&] { return !IsWindow(shown); });
     }
-    EXPECT_TRUE(PumpUntil([&] { return IsWindowEnabled(dialog_) != FALSE; }))
-        << "the dialog was not enabled again";
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowEnabled(dialog_) != FALSE; })) << "the dialog was not enabled again";
     return run;
   }
 

@@ -14,8 +14,7 @@ namespace vorn::testing {
 class DnsPacket {
  public:
   // Identifier 0, as mDNS responders send it.
-  DnsPacket& Header(std::uint16_t flags, std::uint16_t qd, std::uint16_t an, std::uint16_t ns,
-                    std::uint16_t ar) {
+  DnsPacket& Header(std::uint16_t flags, std::uint16_t qd, std::uint16_t an, std::uint16_t ns, std::uint16_t ar) {
     return U16(0).U16(flags).U16(qd).U16(an).U16(ns).U16(ar);
   }
   DnsPacket& U8(std::uint8_t value) {
@@ -71,10 +70,18 @@ inline constexpr std::uint16_t kTypeSrv = 33;
 inline DnsPacket TypicalResponse(std::string_view instance, std::initializer_list<std::uint8_t> ip) {
   DnsPacket packet;
   packet.Header(kResponseFlags, 1, 1, 0, 1)
-      .Name("_vantrel._tcp.local").U16(kTypePtr).U16(1)        // question at 12
-      .Pointer(12).RecordFields(kTypePtr, static_cast<std::uint16_t>(instance.size() + 3))
-      .Label(instance).Pointer(12)                             // PTR -> instance._vantrel...
-      .Label(instance).Label("local").Root().RecordFields(kTypeA, 4).Raw(ip);
+      .Name("_vantrel._tcp.local")
+      .U16(kTypePtr)
+      .U16(1)  // question at 12
+      .Pointer(12)
+      .RecordFields(kTypePtr, static_cast<std::uint16_t>(instance.size() + 3))
+      .Label(instance)
+      .Pointer(12)  // PTR -> instance._vantrel...
+      .Label(instance)
+      .Label("local")
+      .Root()
+      .RecordFields(kTypeA, 4)
+      .Raw(ip);
   return packet;
 }
 

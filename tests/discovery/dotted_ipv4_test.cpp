@@ -13,16 +13,13 @@
 namespace vorn::testing {
 namespace {
 
-
 TEST(ParseDottedIPv4, FourDecimalPartsInNetworkOrder) {
   const struct {
     const char* text;
     std::uint32_t address;
   } cases[] = {
-      {"192.168.1.1", Address(192, 168, 1, 1)},
-      {"10.78.0.2", Address(10, 78, 0, 2)},
-      {"0.0.0.0", Address(0, 0, 0, 0)},
-      {"255.255.255.255", Address(255, 255, 255, 255)},
+      {"192.168.1.1", Address(192, 168, 1, 1)},   {"10.78.0.2", Address(10, 78, 0, 2)},
+      {"0.0.0.0", Address(0, 0, 0, 0)},           {"255.255.255.255", Address(255, 255, 255, 255)},
       {"1.20.100.249", Address(1, 20, 100, 249)},
   };
   for (const auto& c : cases) {
@@ -35,33 +32,27 @@ TEST(ParseDottedIPv4, FourDecimalPartsInNetworkOrder) {
 TEST(ParseDottedIPv4, RefusesEveryOtherForm) {
   const char* const cases[] = {
       "",
-      "1.2.3",            // three parts
-      "1.2.3.4.5",        // five parts
-      "1.2.3.4.",         // trailing dot
-      ".1.2.3.4",         // leading dot
-      "1..3.4",           // empty part
-      "256.1.1.1",        // part over 255
+      "1.2.3",      // three parts
+      "1.2.3.4.5",  // five parts
+      "1.2.3.4.",   // trailing dot
+      ".1.2.3.4",   // leading dot
+      "1..3.4",     // empty part
+      "256.1.1.1",  // part over 255
       "1.2.3.256",
-      "1.2.3.1000",       // four digits
-      "1.2.3.0255",       // leading zero, four digits
-      "01.2.3.4",         // leading zero: octal to inet_addr
-      "1.2.3.00",
-      "10.078.0.2",
-      "+1.2.3.4",         // sign
+      "1.2.3.1000",  // four digits
+      "1.2.3.0255",  // leading zero, four digits
+      "01.2.3.4",    // leading zero: octal to inet_addr
+      "1.2.3.00",   "10.078.0.2",
+      "+1.2.3.4",  // sign
       "1.-2.3.4",
-      " 1.2.3.4",         // blanks
-      "1.2.3.4 ",
-      "1.2. 3.4",
-      "1.2.3.4\n",
-      "0x0A.1.2.3",       // hexadecimal
-      "1.2.3.4a",
-      "a.b.c.d",
-      "3232235777",       // one number (inet_addr takes it)
-      "192.168.1",        // inet_addr's three-part form
-      "1,2,3,4",
-      "1.2.3.4/24",
-      "1.2.3.4:7000",
-      "１.2.3.4",         // full-width digit (UTF-8)
+      " 1.2.3.4",  // blanks
+      "1.2.3.4 ",   "1.2. 3.4",   "1.2.3.4\n",
+      "0x0A.1.2.3",  // hexadecimal
+      "1.2.3.4a",   "a.b.c.d",
+      "3232235777",  // one number (inet_addr takes it)
+      "192.168.1",   // inet_addr's three-part form
+      "1,2,3,4",    "1.2.3.4/24", "1.2.3.4:7000",
+      "１.2.3.4",  // full-width digit (UTF-8)
   };
   for (const char* text : cases) EXPECT_EQ(ParseDottedIPv4(text), std::nullopt) << '"' << text << '"';
   // A zero byte inside the text is not the end of it.

@@ -13,9 +13,9 @@
 namespace vorn::testing {
 
 struct MalformedDatagrams {
-  DnsPacket questionCutShort;   // a 63-byte question label with 2 bytes behind it
-  DnsPacket recordsNotThere;    // claims records in every section, carries none
-  DnsPacket headerCutShort;     // one byte, QR set
+  DnsPacket questionCutShort;  // a 63-byte question label with 2 bytes behind it
+  DnsPacket recordsNotThere;   // claims records in every section, carries none
+  DnsPacket headerCutShort;    // one byte, QR set
 };
 
 // `claimedPerSection`: how many answer, authority and additional records the
@@ -23,8 +23,7 @@ struct MalformedDatagrams {
 inline MalformedDatagrams Malformed(std::uint16_t claimedPerSection) {
   MalformedDatagrams datagrams;
   datagrams.questionCutShort.Header(kResponseFlags, 1, 0, 0, 0).Raw({63, 'x', 'y'});
-  datagrams.recordsNotThere.Header(kResponseFlags, 0, claimedPerSection, claimedPerSection,
-                                   claimedPerSection);
+  datagrams.recordsNotThere.Header(kResponseFlags, 0, claimedPerSection, claimedPerSection, claimedPerSection);
   datagrams.headerCutShort.Raw({0x80});
   return datagrams;
 }

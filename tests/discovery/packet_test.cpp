@@ -18,7 +18,6 @@
 namespace vorn::testing {
 namespace {
 
-
 // The received bytes, in a heap block of exactly their size.
 class Received {
  public:
@@ -39,15 +38,12 @@ std::optional<DiscoveredDevice> Parse(const std::vector<std::uint8_t>& bytes, st
   const Received received(bytes, size);
   return ParseResponse(received.data(), received.size());
 }
-std::optional<DiscoveredDevice> Parse(const DnsPacket& packet) {
-  return Parse(packet.Bytes(), packet.Size());
-}
+std::optional<DiscoveredDevice> Parse(const DnsPacket& packet) { return Parse(packet.Bytes(), packet.Size()); }
 
 TEST(BuildQuery, AsksForThePtrRecordsOfTheService) {
   const std::vector<std::uint8_t> expected = {
-      0x12, 0x34, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08,
-      0x5F, 0x76, 0x61, 0x6E, 0x74, 0x72, 0x65, 0x6C, 0x04, 0x5F, 0x74, 0x63, 0x70,
-      0x05, 0x6C, 0x6F, 0x63, 0x61, 0x6C, 0x00, 0x00, 0x0C, 0x00, 0x01};
+      0x12, 0x34, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x5F, 0x76, 0x61, 0x6E, 0x74, 0x72,
+      0x65, 0x6C, 0x04, 0x5F, 0x74, 0x63, 0x70, 0x05, 0x6C, 0x6F, 0x63, 0x61, 0x6C, 0x00, 0x00, 0x0C, 0x00, 0x01};
   EXPECT_EQ(BuildQuery("vantrel"), expected);
 }
 
@@ -108,101 +104,150 @@ std::vector<ResponseCase> ResponseCases() {
   };
   std::vector<ResponseCase> cases;
   cases.push_back({"question repeated, A record in the additional section",
-                   TypicalResponse("VORN-0001", {10, 78, 0, 2}),
-                   device(Address(10, 78, 0, 2), "VORN-0001")});
+                   TypicalResponse("VORN-0001", {10, 78, 0, 2}), device(Address(10, 78, 0, 2), "VORN-0001")});
   cases.push_back({"two A records: the second wins",
                    DnsPacket()
                        .Header(kResponseFlags, 0, 2, 0, 0)
-                       .Name("dev.local").RecordFields(kTypeA, 4).Raw({10, 0, 0, 1})
-                       .Pointer(12).RecordFields(kTypeA, 4).Raw({10, 0, 0, 2}),
+                       .Name("dev.local")
+                       .RecordFields(kTypeA, 4)
+                       .Raw({10, 0, 0, 1})
+                       .Pointer(12)
+                       .RecordFields(kTypeA, 4)
+                       .Raw({10, 0, 0, 2}),
                    device(Address(10, 0, 0, 2), "")});
   cases.push_back({"PTR target spelled out: its first label",
                    DnsPacket()
                        .Header(kResponseFlags, 0, 2, 0, 0)
-                       .Name("_vantrel._tcp.local").RecordFields(kTypePtr, 18)
+                       .Name("_vantrel._tcp.local")
+                       .RecordFields(kTypePtr, 18)
                        .Name("unit7.rack.local")
-                       .Name("unit7.local").RecordFields(kTypeA, 4).Raw({192, 168, 1, 7}),
+                       .Name("unit7.local")
+                       .RecordFields(kTypeA, 4)
+                       .Raw({192, 168, 1, 7}),
                    device(Address(192, 168, 1, 7), "unit7")});
   cases.push_back({"PTR target only a pointer keeps the earlier label",
                    DnsPacket()
                        .Header(kResponseFlags, 0, 0, 0, 3)
-                       .Name("_vantrel._tcp.local").RecordFields(kTypePtr, 8)
-                       .Label("first").Pointer(12)
-                       .Pointer(12).RecordFields(kTypePtr, 2).Pointer(33)
-                       .Pointer(33).RecordFields(kTypeA, 4).Raw({10, 1, 1, 1}),
+                       .Name("_vantrel._tcp.local")
+                       .RecordFields(kTypePtr, 8)
+                       .Label("first")
+                       .Pointer(12)
+                       .Pointer(12)
+                       .RecordFields(kTypePtr, 2)
+                       .Pointer(33)
+                       .Pointer(33)
+                       .RecordFields(kTypeA, 4)
+                       .Raw({10, 1, 1, 1}),
                    device(Address(10, 1, 1, 1), "first")});
   cases.push_back({"PTR target only a pointer and no earlier label: empty",
                    DnsPacket()
                        .Header(kResponseFlags, 0, 2, 0, 0)
-                       .Name("_vantrel._tcp.local").RecordFields(kTypePtr, 2).Pointer(12)
-                       .Pointer(12).RecordFields(kTypeA, 4).Raw({10, 1, 1, 2}),
+                       .Name("_vantrel._tcp.local")
+                       .RecordFields(kTypePtr, 2)
+                       .Pointer(12)
+                       .Pointer(12)
+                       .RecordFields(kTypeA, 4)
+                       .Raw({10, 1, 1, 2}),
                    device(Address(10, 1, 1, 2), "")});
   cases.push_back({"the last labelled PTR decides; other types passed over",
                    DnsPacket()
                        .Header(kResponseFlags, 0, 3, 0, 2)
-                       .Name("_vantrel._tcp.local").RecordFields(kTypePtr, 6).Label("one").Pointer(12)
-                       .Pointer(12).RecordFields(kTypePtr, 6).Label("two").Pointer(12)
-                       .Pointer(12).RecordFields(kTypeTxt, 4).Raw({3, 'a', '=', 'b'})
-                       .Pointer(12).RecordFields(kTypeSrv, 8).Raw({0, 0, 0, 0, 0x1B, 0x58}).Pointer(12)
-                       .Pointer(12).RecordFields(kTypeA, 6).Raw({10, 2, 2, 2, 0xFF, 0xFF}),
+                       .Name("_vantrel._tcp.local")
+                       .RecordFields(kTypePtr, 6)
+                       .Label("one")
+                       .Pointer(12)
+                       .Pointer(12)
+                       .RecordFields(kTypePtr, 6)
+                       .Label("two")
+                       .Pointer(12)
+                       .Pointer(12)
+                       .RecordFields(kTypeTxt, 4)
+                       .Raw({3, 'a', '=', 'b'})
+                       .Pointer(12)
+                       .RecordFields(kTypeSrv, 8)
+                       .Raw({0, 0, 0, 0, 0x1B, 0x58})
+                       .Pointer(12)
+                       .Pointer(12)
+                       .RecordFields(kTypeA, 6)
+                       .Raw({10, 2, 2, 2, 0xFF, 0xFF}),
                    device(Address(10, 2, 2, 2), "two")});
   cases.push_back({"QR clear: a query, no entry",
-                   DnsPacket()
-                       .Header(0x0400, 0, 1, 0, 0)
-                       .Name("dev.local").RecordFields(kTypeA, 4).Raw({10, 0, 0, 9}),
+                   DnsPacket().Header(0x0400, 0, 1, 0, 0).Name("dev.local").RecordFields(kTypeA, 4).Raw({10, 0, 0, 9}),
                    std::nullopt});
   cases.push_back({"no A record: no entry",
                    DnsPacket()
                        .Header(kResponseFlags, 0, 1, 0, 0)
-                       .Name("_vantrel._tcp.local").RecordFields(kTypePtr, 6).Label("dev").Pointer(12),
+                       .Name("_vantrel._tcp.local")
+                       .RecordFields(kTypePtr, 6)
+                       .Label("dev")
+                       .Pointer(12),
                    std::nullopt});
   cases.push_back({"A record shorter than an address: no entry",
                    DnsPacket()
                        .Header(kResponseFlags, 0, 2, 0, 0)
-                       .Name("dev.local").RecordFields(kTypeA, 2).Raw({10, 0})
-                       .Pointer(12).RecordFields(kTypeTxt, 4).Raw({0, 0, 9, 9}),
+                       .Name("dev.local")
+                       .RecordFields(kTypeA, 2)
+                       .Raw({10, 0})
+                       .Pointer(12)
+                       .RecordFields(kTypeTxt, 4)
+                       .Raw({0, 0, 9, 9}),
                    std::nullopt});
-  cases.push_back({"header cut short", DnsPacket().Raw({0, 0, 0x84, 0, 0, 0, 0, 1, 0, 0, 0}),
-                   std::nullopt});
+  cases.push_back({"header cut short", DnsPacket().Raw({0, 0, 0x84, 0, 0, 0, 0, 1, 0, 0, 0}), std::nullopt});
   cases.push_back({"question count past the end",
-                   DnsPacket()
-                       .Header(kResponseFlags, 2, 0, 0, 0)
-                       .Name("_vantrel._tcp.local").U16(kTypePtr).U16(1),
+                   DnsPacket().Header(kResponseFlags, 2, 0, 0, 0).Name("_vantrel._tcp.local").U16(kTypePtr).U16(1),
                    std::nullopt});
   cases.push_back({"record count past the end, no A record read",
                    DnsPacket()
                        .Header(kResponseFlags, 0, 3, 0, 0)
-                       .Name("_vantrel._tcp.local").RecordFields(kTypePtr, 6).Label("dev").Pointer(12),
+                       .Name("_vantrel._tcp.local")
+                       .RecordFields(kTypePtr, 6)
+                       .Label("dev")
+                       .Pointer(12),
                    std::nullopt});
   cases.push_back({"record count past the end after a whole A record",
                    DnsPacket()
                        .Header(kResponseFlags, 0, 0xFFFF, 0xFFFF, 0xFFFF)
-                       .Name("dev.local").RecordFields(kTypeA, 4).Raw({10, 3, 3, 3}),
+                       .Name("dev.local")
+                       .RecordFields(kTypeA, 4)
+                       .Raw({10, 3, 3, 3}),
                    device(Address(10, 3, 3, 3), "")});
-  cases.push_back({"A record's RDLENGTH past the end",
-                   DnsPacket()
-                       .Header(kResponseFlags, 0, 1, 0, 0)
-                       .Name("dev.local").RecordFields(kTypeA, 40).Raw({10, 4, 4, 4}),
-                   std::nullopt});
+  cases.push_back(
+      {"A record's RDLENGTH past the end",
+       DnsPacket().Header(kResponseFlags, 0, 1, 0, 0).Name("dev.local").RecordFields(kTypeA, 40).Raw({10, 4, 4, 4}),
+       std::nullopt});
   cases.push_back({"owner label length past the end",
-                   DnsPacket()
-                       .Header(kResponseFlags, 0, 1, 0, 0)
-                       .Raw({60, 'd', 'e', 'v'}),
-                   std::nullopt});
+                   DnsPacket().Header(kResponseFlags, 0, 1, 0, 0).Raw({60, 'd', 'e', 'v'}), std::nullopt});
   cases.push_back({"a broken record ends the walk; whole ones before it count",
                    DnsPacket()
                        .Header(kResponseFlags, 0, 4, 0, 0)
-                       .Name("_vantrel._tcp.local").RecordFields(kTypePtr, 8).Label("whole").Pointer(12)
-                       .Pointer(12).RecordFields(kTypeA, 4).Raw({10, 5, 5, 5})
-                       .Pointer(12).RecordFields(kTypePtr, 200).Label("broken").Pointer(12)
-                       .Pointer(12).RecordFields(kTypeA, 4).Raw({10, 6, 6, 6}),
+                       .Name("_vantrel._tcp.local")
+                       .RecordFields(kTypePtr, 8)
+                       .Label("whole")
+                       .Pointer(12)
+                       .Pointer(12)
+                       .RecordFields(kTypeA, 4)
+                       .Raw({10, 5, 5, 5})
+                       .Pointer(12)
+                       .RecordFields(kTypePtr, 200)
+                       .Label("broken")
+                       .Pointer(12)
+                       .Pointer(12)
+                       .RecordFields(kTypeA, 4)
+                       .Raw({10, 6, 6, 6}),
                    device(Address(10, 5, 5, 5), "whole")});
   cases.push_back({"PTR target running past its own data leaves the label",
                    DnsPacket()
                        .Header(kResponseFlags, 0, 3, 0, 0)
-                       .Name("_vantrel._tcp.local").RecordFields(kTypePtr, 7).Label("kept").Pointer(12)
-                       .Pointer(12).RecordFields(kTypePtr, 3).Raw({3, 'a', 'b'})
-                       .Pointer(12).RecordFields(kTypeA, 4).Raw({10, 7, 7, 7}),
+                       .Name("_vantrel._tcp.local")
+                       .RecordFields(kTypePtr, 7)
+                       .Label("kept")
+                       .Pointer(12)
+                       .Pointer(12)
+                       .RecordFields(kTypePtr, 3)
+                       .Raw({3, 'a', 'b'})
+                       .Pointer(12)
+                       .RecordFields(kTypeA, 4)
+                       .Raw({10, 7, 7, 7}),
                    device(Address(10, 7, 7, 7), "kept")});
   return cases;
 }
@@ -228,8 +273,12 @@ TEST(ParseResponse, EveryTruncation) {
   }
   DnsPacket aFirst;
   aFirst.Header(kResponseFlags, 0, 2, 0, 0)
-      .Name("dev.local").RecordFields(kTypeA, 4).Raw({10, 9, 9, 9})
-      .Pointer(12).RecordFields(kTypeTxt, 6).Raw({5, 'x', '=', 'y', 'z', 'w'});
+      .Name("dev.local")
+      .RecordFields(kTypeA, 4)
+      .Raw({10, 9, 9, 9})
+      .Pointer(12)
+      .RecordFields(kTypeTxt, 6)
+      .Raw({5, 'x', '=', 'y', 'z', 'w'});
   const std::size_t aEnd = 12 + 11 + 10 + 4;
   for (std::size_t size = 0; size <= aFirst.Size(); ++size) {
     SCOPED_TRACE(size);

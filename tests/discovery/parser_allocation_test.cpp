@@ -31,7 +31,6 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 namespace vorn::testing {
 namespace {
 
-
 // Longer than any string keeps in its own buffer.
 constexpr char kLong[] = "a-label-longer-than-a-short-string-holds";
 
@@ -47,24 +46,42 @@ std::vector<AllocationCase> AllocationCases() {
   cases.push_back({"long labels in the question and owner names",
                    DnsPacket()
                        .Header(kResponseFlags, 1, 1, 0, 1)
-                       .Name(std::string(kLong) + "._tcp.local").U16(kTypePtr).U16(1)
-                       .Pointer(12).RecordFields(kTypePtr, 6).Label("dev").Pointer(12)
-                       .Name(longName).RecordFields(kTypeA, 4).Raw({10, 0, 0, 1}),
+                       .Name(std::string(kLong) + "._tcp.local")
+                       .U16(kTypePtr)
+                       .U16(1)
+                       .Pointer(12)
+                       .RecordFields(kTypePtr, 6)
+                       .Label("dev")
+                       .Pointer(12)
+                       .Name(longName)
+                       .RecordFields(kTypeA, 4)
+                       .Raw({10, 0, 0, 1}),
                    "dev"});
   cases.push_back({"long PTR labels passed over for a short last one",
                    DnsPacket()
                        .Header(kResponseFlags, 0, 3, 0, 0)
-                       .Name("_vantrel._tcp.local").RecordFields(kTypePtr, sizeof kLong + 2)
-                       .Label(kLong).Pointer(12)
-                       .Pointer(12).RecordFields(kTypePtr, 7).Label("last").Pointer(12)
-                       .Pointer(12).RecordFields(kTypeA, 4).Raw({10, 0, 0, 2}),
+                       .Name("_vantrel._tcp.local")
+                       .RecordFields(kTypePtr, sizeof kLong + 2)
+                       .Label(kLong)
+                       .Pointer(12)
+                       .Pointer(12)
+                       .RecordFields(kTypePtr, 7)
+                       .Label("last")
+                       .Pointer(12)
+                       .Pointer(12)
+                       .RecordFields(kTypeA, 4)
+                       .Raw({10, 0, 0, 2}),
                    "last"});
   cases.push_back({"a long last label: the result's text",
                    DnsPacket()
                        .Header(kResponseFlags, 0, 2, 0, 0)
-                       .Name("_vantrel._tcp.local").RecordFields(kTypePtr, sizeof kLong + 2)
-                       .Label(kLong).Pointer(12)
-                       .Pointer(12).RecordFields(kTypeA, 4).Raw({10, 0, 0, 3}),
+                       .Name("_vantrel._tcp.local")
+                       .RecordFields(kTypePtr, sizeof kLong + 2)
+                       .Label(kLong)
+                       .Pointer(12)
+                       .Pointer(12)
+                       .RecordFields(kTypeA, 4)
+                       .Raw({10, 0, 0, 3}),
                    kLong});
   return cases;
 }

@@ -15,13 +15,10 @@
 namespace vorn::testing {
 namespace {
 
-
 struct Entry {
   std::string address;
   std::string label;
-  bool operator==(const Entry& other) const {
-    return address == other.address && label == other.label;
-  }
+  bool operator==(const Entry& other) const { return address == other.address && label == other.label; }
 };
 
 void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.address << " '" << entry.label << "'"; }
@@ -40,19 +37,17 @@ using QueryDevicesTest = TestNetworkTest;
 // multicast interface, byte for byte.
 TEST_F(QueryDevicesTest, NothingAnswersAfterOneQueryOnTheWire) {
   EXPECT_TRUE(Search().empty());
-  EXPECT_EQ(Peer("queries"),
-            "ok 1 123400000001000000000000085f76616e7472656c045f746370056c6f63616c00000c0001");
+  EXPECT_EQ(Peer("queries"), "ok 1 123400000001000000000000085f76616e7472656c045f746370056c6f63616c00000c0001");
 }
 
 // Any datagram restarts the quiet wait, a query included: a response that
 // comes two quiet intervals after the search began is still heard when the
 // datagrams before it were never a whole interval apart.
 TEST_F(QueryDevicesTest, EveryDatagramRestartsTheQuietWait) {
-  const DnsPacket query = DnsPacket().Raw({0x12, 0x34, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0})
-                              .Name("_other._tcp.local").U16(12).U16(1);
+  const DnsPacket query =
+      DnsPacket().Raw({0x12, 0x34, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}).Name("_other._tcp.local").U16(12).U16(1);
   const DnsPacket pause;
-  ArmCrafted("multicast", {pause, query, pause, query, pause, query, pause,
-                           TypicalResponse("late", {10, 78, 0, 30})});
+  ArmCrafted("multicast", {pause, query, pause, query, pause, query, pause, TypicalResponse("late", {10, 78, 0, 30})});
   EXPECT_EQ(Search(), (std::vector<Entry>{{"10.78.0.30", "late"}}));
 }
 
@@ -68,8 +63,11 @@ TEST_F(QueryDevicesTest, RealResponderAnswers) {
 TEST_F(QueryDevicesTest, CraftedMulticastDatagrams) {
   std::vector<DnsPacket> datagrams;
   datagrams.push_back(TypicalResponse("alpha", {10, 78, 0, 3}));
-  datagrams.push_back(DnsPacket().Raw({0x12, 0x34, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0})
-                          .Name("_vantrel._tcp.local").U16(12).U16(1));  // someone else's query
+  datagrams.push_back(DnsPacket()
+                          .Raw({0x12, 0x34, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0})
+                          .Name("_vantrel._tcp.local")
+                          .U16(12)
+                          .U16(1));  // someone else's query
   const std::vector<std::uint8_t> whole = TypicalResponse("cut", {10, 78, 0, 66}).Bytes();
   DnsPacket cut;
   for (std::size_t i = 0; i + 2 < whole.size(); ++i) cut.U8(whole[i]);
@@ -78,18 +76,27 @@ TEST_F(QueryDevicesTest, CraftedMulticastDatagrams) {
   datagrams.push_back(DnsPacket().Raw({0xFF}));
   datagrams.push_back(DnsPacket()
                           .Header(kResponseFlags, 0, 2, 0, 0)
-                          .Name("beta.local").RecordFields(kTypeA, 4).Raw({10, 78, 0, 9})
-                          .Pointer(12).RecordFields(kTypeA, 4).Raw({10, 78, 0, 20}));
+                          .Name("beta.local")
+                          .RecordFields(kTypeA, 4)
+                          .Raw({10, 78, 0, 9})
+                          .Pointer(12)
+                          .RecordFields(kTypeA, 4)
+                          .Raw({10, 78, 0, 20}));
   datagrams.push_back(TypicalResponse("alpha", {10, 78, 0, 3}));
   DnsPacket oversized;  // arrives cut to the packet buffer; the A record lies before the cut
   oversized.Header(kResponseFlags, 0, 2, 0, 0)
-      .Name("gamma.local").RecordFields(kTypeA, 4).Raw({10, 78, 0, 4})
-      .Pointer(12).RecordFields(kTypeTxt, 3000);
+      .Name("gamma.local")
+      .RecordFields(kTypeA, 4)
+      .Raw({10, 78, 0, 4})
+      .Pointer(12)
+      .RecordFields(kTypeTxt, 3000);
   for (int i = 0; i < 3000; ++i) oversized.U8('t');
   datagrams.push_back(oversized);
   datagrams.push_back(DnsPacket()
                           .Header(kResponseFlags, 0, 1, 0, 0)
-                          .Name("_vantrel._tcp.local").RecordFields(12, 2).Pointer(12));  // no A
+                          .Name("_vantrel._tcp.local")
+                          .RecordFields(12, 2)
+                          .Pointer(12));  // no A
   ArmCrafted("multicast", datagrams);
 
   const std::vector<Entry> expected = {

@@ -56,8 +56,8 @@ std::vector<std::string> MulticastInterfaceAddresses() {
   std::array<INTERFACE_INFO, 20> interfaces{};
   DWORD bytes = 0;
   std::vector<std::string> addresses;
-  if (WSAIoctl(probe.Get(), SIO_GET_INTERFACE_LIST, nullptr, 0, interfaces.data(),
-               sizeof interfaces, &bytes, nullptr, nullptr) != 0) {
+  if (WSAIoctl(probe.Get(), SIO_GET_INTERFACE_LIST, nullptr, 0, interfaces.data(), sizeof interfaces, &bytes, nullptr,
+               nullptr) != 0) {
     return addresses;
   }
   for (std::size_t i = 0; i < bytes / sizeof(INTERFACE_INFO); ++i) {
@@ -77,8 +77,7 @@ MdnsPortHolder::MdnsPortHolder() {
   any.sin_family = AF_INET;
   any.sin_port = htons(5353);
   any.sin_addr.s_addr = htonl(INADDR_ANY);
-  held_ = holder != INVALID_SOCKET &&
-          bind(holder, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0;
+  held_ = holder != INVALID_SOCKET && bind(holder, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0;
 }
 
 MdnsPortHolder::~MdnsPortHolder() {

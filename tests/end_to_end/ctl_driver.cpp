@@ -68,8 +68,8 @@ CtlRun RunCtl(const std::string& arguments, DWORD milliseconds) {
   CaptureFile out;
   CaptureFile err;
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE nothing = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                       OPEN_EXISTING, 0, nullptr);
+  const HANDLE nothing =
+      ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -79,8 +79,7 @@ CtlRun RunCtl(const std::string& arguments, DWORD milliseconds) {
   std::string commandLine = "\"" + CtlPath() + "\"" + (arguments.empty() ? "" : " " + arguments);
   PROCESS_INFORMATION process{};
   CtlRun run;
-  if (::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                       &process)) {
+  if (::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
     if (::WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0) {
       DWORD code = 0;
       ::GetExitCodeProcess(process.hProcess, &code);

@@ -15,11 +15,9 @@
 namespace vorn::testing {
 namespace {
 
-
 constexpr char kCaption[] = "VORN Config Utility";
 constexpr char kPrompt[] = "Please power on and connect the device(s).\r\nDetect may take some time.";
-constexpr char kCompleted[] =
-    "Detect completed.\r\nPlease select the device IP address from the dropdown list.";
+constexpr char kCompleted[] = "Detect completed.\r\nPlease select the device IP address from the dropdown list.";
 constexpr int kDetect = 1023, kDeviceList = 1024, kMarker = 1025;
 
 struct DetectRun {
@@ -40,8 +38,7 @@ std::vector<std::string> ListItems(HWND dialog) {
   const int count = static_cast<int>(::SendMessageW(list, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     std::wstring text(static_cast<std::size_t>(::SendMessageW(list, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
-    const int length =
-        static_cast<int>(::SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data())));
+    const int length = static_cast<int>(::SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data())));
     text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
     items.emplace_back(text.begin(), text.end());  // addresses: ASCII only
   }

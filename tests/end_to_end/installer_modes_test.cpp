@@ -39,12 +39,10 @@ TEST_F(InstallerModes, CreateQuietBuildsAllFourRegistrationsAndANormalStartKeeps
   WriteInstallationDirectory("j2534VORN64.INI", "C:\\Program Files\\VORN");
   ASSERT_TRUE(RunToEnd("create /m")) << "quiet mode ends by itself";
 
-  const KeyValues own0404 =
-      Expected0404("C:\\windows\\syswow64", "\\j2534VORN32.dll", "C:\\Program Files (x86)\\VORN");
+  const KeyValues own0404 = Expected0404("C:\\windows\\syswow64", "\\j2534VORN32.dll", "C:\\Program Files (x86)\\VORN");
   const KeyValues own0500 =
       Expected0500("C:\\windows\\syswow64", "\\j2534VORN050032.dll", "C:\\Program Files (x86)\\VORN");
-  const KeyValues view64_0404 =
-      Expected0404("C:\\windows\\system32", "\\j2534VORN64.dll", "C:\\Program Files\\VORN");
+  const KeyValues view64_0404 = Expected0404("C:\\windows\\system32", "\\j2534VORN64.dll", "C:\\Program Files\\VORN");
   const KeyValues view64_0500 =
       Expected0500("C:\\windows\\system32", "\\j2534VORN050064.dll", "C:\\Program Files\\VORN");
   EXPECT_EQ(own0404.size(), 38u);
@@ -124,10 +122,14 @@ TEST_F(InstallerModes, AFlagIsNoModeWordAndOpensTheDialogWithoutRemoving) {
 
 TEST_F(InstallerModes, CreateOverAnOldInstallationWritesFreshKeysWithEachViewsOwnLibraryVersion) {
   // An earlier installation with the user's settings and values of its own.
-  const KeyValues old = {{"Vendor", Text("Zandor Instruments")},  {"Name", Text("VORN")},
-                         {"IPAddress", Text("10.1.1.1")},          {"PortNum", Number(7100)},
-                         {"FunctionLibrary", Text("C:\\old.dll")}, {"ProductVersion", Text("1.0")},
-                         {"Logging", Number(7)},                   {"Left over", Text("x")}};
+  const KeyValues old = {{"Vendor", Text("Zandor Instruments")},
+                         {"Name", Text("VORN")},
+                         {"IPAddress", Text("10.1.1.1")},
+                         {"PortNum", Number(7100)},
+                         {"FunctionLibrary", Text("C:\\old.dll")},
+                         {"ProductVersion", Text("1.0")},
+                         {"Logging", Number(7)},
+                         {"Left over", Text("x")}};
   for (REGSAM view : {kView32, kView64}) {
     WriteKey(view, kDevice0404, old);
     WriteKey(view, kDevice0500, old);
@@ -151,12 +153,11 @@ TEST_F(InstallerModes, CreateOverAnOldInstallationWritesFreshKeysWithEachViewsOw
       {kView32, kDevice0404,
        Expected0404("C:\\windows\\syswow64", "\\j2534VORN32.dll", "C:\\Program Files (x86)\\VORN"), "4.4.32"},
       {kView32, kDevice0500,
-       Expected0500("C:\\windows\\syswow64", "\\j2534VORN050032.dll", "C:\\Program Files (x86)\\VORN"),
-       "5.0.32"},
-      {kView64, kDevice0404,
-       Expected0404("C:\\windows\\system32", "\\j2534VORN64.dll", "C:\\Program Files\\VORN"), "4.4.64"},
-      {kView64, kDevice0500,
-       Expected0500("C:\\windows\\system32", "\\j2534VORN050064.dll", "C:\\Program Files\\VORN"), "5.0.64"},
+       Expected0500("C:\\windows\\syswow64", "\\j2534VORN050032.dll", "C:\\Program Files (x86)\\VORN"), "5.0.32"},
+      {kView64, kDevice0404, Expected0404("C:\\windows\\system32", "\\j2534VORN64.dll", "C:\\Program Files\\VORN"),
+       "4.4.64"},
+      {kView64, kDevice0500, Expected0500("C:\\windows\\system32", "\\j2534VORN050064.dll", "C:\\Program Files\\VORN"),
+       "5.0.64"},
   };
   for (Registration r : registrations) {
     r.expected["ProductVersion"] = Text(r.productVersion);

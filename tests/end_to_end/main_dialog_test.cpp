@@ -8,8 +8,8 @@ namespace vorn::testing {
 namespace {
 
 constexpr char kCaption[] = "VORN Config Utility";
-constexpr int kSave = 1000, kCancel = 1008, kLoggingOn = 1012, kConfiguration = 1013,
-              kPinSwitching = 1014, kDeviceList = 1024;
+constexpr int kSave = 1000, kCancel = 1008, kLoggingOn = 1012, kConfiguration = 1013, kPinSwitching = 1014,
+              kDeviceList = 1024;
 constexpr char kProtocols[] =
     "CAN:4, ISO15765:4, ISO15765_PS:3, CAN_PS:3, FD_ISO15765_PS:3, FD_CAN_PS:3, ETHERNET_NDIS:1, "
     "CAN_CH1:1, CAN_CH2:1, CAN_CH3:1, CAN_CH4:1, ISO15765_CH1:1, ISO15765_CH2:1, ISO15765_CH3:1, "
@@ -53,8 +53,7 @@ TEST_F(MainDialog, FreshStartShowsTheRegistrationAndOkSavesTheUsersChoices) {
   ::SendMessageA(::GetDlgItem(pins, 1019), CB_SETCURSEL, 8, 0);
   Click(pins, IDOK);
 
-  ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>("10.20.30.40"));
+  ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10.20.30.40"));
   // OK creates the settings file with both sections when it is missing.
   ::DeleteFileA(WindowsFile("ZIVORN.ini").c_str());
   Click(dialog, kSave);
@@ -183,8 +182,7 @@ TEST_F(MainDialog, ShowsTheStoredAddressAloneAndFixedTextsWhateverTheKeyHolds) {
 
   ::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_TRUE(program.Wait(kProgramEndWait));
-  EXPECT_EQ(ReadKey(kView32, kDevice0404)->at("FunctionLibrary"),
-            Text("C:\\windows\\syswow64\\j2534VORN32.dll"))
+  EXPECT_EQ(ReadKey(kView32, kDevice0404)->at("FunctionLibrary"), Text("C:\\windows\\syswow64\\j2534VORN32.dll"))
       << "repaired at start-up";
 }
 

@@ -20,8 +20,7 @@ Program::Program(const std::string& arguments) {
   std::string commandLine = "\"" + ProgramPath() + "\"" + (arguments.empty() ? "" : " " + arguments);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info_)) {
+  if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_)) {
     info_ = {};
   }
 }
@@ -91,9 +90,7 @@ std::optional<DWORD> RunToEnd(const std::string& arguments) {
   return program.Wait(kProgramEndWait);
 }
 
-void Click(HWND dialog, int controlId) {
-  ::SendMessageA(::GetDlgItem(dialog, controlId), BM_CLICK, 0, 0);
-}
+void Click(HWND dialog, int controlId) { ::SendMessageA(::GetDlgItem(dialog, controlId), BM_CLICK, 0, 0); }
 
 void PostClick(HWND dialog, int controlId) {
   ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(controlId, BN_CLICKED),
@@ -104,8 +101,8 @@ std::string ControlText(HWND dialog, int controlId) {
   HWND control = ::GetDlgItem(dialog, controlId);
   const int length = static_cast<int>(::SendMessageA(control, WM_GETTEXTLENGTH, 0, 0));
   std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  const int copied = static_cast<int>(
-      ::SendMessageA(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+  const int copied =
+      static_cast<int>(::SendMessageA(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
   text.resize(static_cast<std::size_t>(std::max(copied, 0)));
   return text;
 }
@@ -114,9 +111,7 @@ bool IsChecked(HWND dialog, int controlId) {
   return ::SendMessageA(::GetDlgItem(dialog, controlId), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-bool IsEnabled(HWND dialog, int controlId) {
-  return ::IsWindowEnabled(::GetDlgItem(dialog, controlId)) != FALSE;
-}
+bool IsEnabled(HWND dialog, int controlId) { return ::IsWindowEnabled(::GetDlgItem(dialog, controlId)) != FALSE; }
 
 void PrintTo(const Stored& value, std::ostream* out) {
   if (value.type == REG_DWORD && value.data.size() == 4) {
@@ -142,8 +137,8 @@ Stored Text(const std::string& text) {
 
 Stored Number(std::uint32_t v) {
   return {REG_DWORD,
-          {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-           static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)}};
+          {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+           static_cast<std::uint8_t>(v >> 24)}};
 }
 
 namespace {
@@ -177,8 +172,7 @@ std::optional<KeyValues> ReadKey(REGSAM view, const std::string& path) {
     DWORD type = 0;
     std::vector<std::uint8_t> data(65536);
     DWORD size = static_cast<DWORD>(data.size());
-    if (::RegEnumValueA(key.get(), index, name, &nameLength, nullptr, &type, data.data(), &size) !=
-        ERROR_SUCCESS)
+    if (::RegEnumValueA(key.get(), index, name, &nameLength, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
       break;
     data.resize(size);
     values[std::string(name, nameLength)] = Stored{type, data};
@@ -201,12 +195,11 @@ bool KeyExists(REGSAM view, const std::string& path) { return Key(view, path).ge
 
 void WriteKey(REGSAM view, const std::string& path, const KeyValues& values) {
   HKEY key = nullptr;
-  if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS | view, nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | view,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
     return;
   for (const auto& [name, value] : values) {
-    ::RegSetValueExA(key, name.c_str(), 0, value.type, value.data.data(),
-                     static_cast<DWORD>(value.data.size()));
+    ::RegSetValueExA(key, name.c_str(), 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size()));
   }
   ::RegCloseKey(key);
 }

@@ -36,7 +36,8 @@ Snapshot Take() {
     for (const char* key : {kDevice0404, kDevice0500}) snapshot.keys.push_back(ReadKey(view, key));
   }
   const std::string ini = WindowsFile("ZIVORN.ini");
-  for (const auto& [section, key] : {std::pair{"DeviceInformation1", "IPAddress"}, {"VendorInformation", "DebugLevel"},
+  for (const auto& [section, key] : {std::pair{"DeviceInformation1", "IPAddress"},
+                                     {"VendorInformation", "DebugLevel"},
                                      {"VendorInformation", "DebugMode"}}) {
     snapshot.ini.push_back(IniValue(ini, section, key));
   }
@@ -87,7 +88,8 @@ TEST_F(VornCtlRegistry, StatusNamesEachFaultOfABrokenInstallation) {
     std::set<std::string> findings;
   };
   const Case cases[] = {
-      {"a library missing", [](const std::string& s) { ::DeleteFileA((s + "\\j2534VORN64.dll").c_str()); },
+      {"a library missing",
+       [](const std::string& s) { ::DeleteFileA((s + "\\j2534VORN64.dll").c_str()); },
        {"library-missing"}},
       {"a 32-bit library where 64-bit clients load it",
        [](const std::string& s) {
@@ -95,7 +97,10 @@ TEST_F(VornCtlRegistry, StatusNamesEachFaultOfABrokenInstallation) {
        },
        {"library-machine", "product-version"}},
       {"a number stored as text",
-       [](const std::string&) { WriteKey(kView32, kDevice0404, {{"PortNum", Text("7000")}}); }, {"value-wrong-kind"}},
+       [](const std::string&) {
+         WriteKey(kView32, kDevice0404, {{"PortNum", Text("7000")}});
+       },
+       {"value-wrong-kind"}},
       {"two keys with the device's identity",
        [](const std::string&) {
          WriteKey(kView64, std::string(kParent0500) + "\\Zz copy",

@@ -22,7 +22,9 @@
 namespace vorn::testing {
 namespace {
 
-std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t Lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // Version resource texts and the fixed file version of a file.
 struct VersionResource {
@@ -200,7 +202,6 @@ TEST_F(VornCtl, OnAMachineWithoutRegistrationsStatusAndProbeSaySoAndWriteNothing
 // Inside the test namespaces, with the device side's mDNS peer and TCP
 // listener (tests/discovery).
 class VornCtlNetwork : public TestNetworkTest {};
-
 
 TEST_F(VornCtlNetwork, DetectFindsARealResponder) {
   StartResponder("VORN-0042", "10.78.0.42");

@@ -17,7 +17,6 @@
 namespace vorn::testing {
 namespace {
 
-
 constexpr UINT kAboutCommand = 0x0010;
 
 class ProbeDialog : public CDialog {
@@ -70,11 +69,11 @@ class ProbeDialog : public CDialog {
 };
 
 BEGIN_MESSAGE_MAP(ProbeDialog, CDialog)
-  ON_BN_CLICKED(IDC_PROBE_PRESS, &ProbeDialog::OnPress)
-  ON_WM_SYSCOMMAND()
-  ON_WM_PAINT()
-  ON_WM_QUERYDRAGICON()
-  ON_WM_TIMER()
+ON_BN_CLICKED(IDC_PROBE_PRESS, &ProbeDialog::OnPress)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 TEST(DialogDataExchange, MembersReachTheControlsAndComeBackOnlyOnOk) {

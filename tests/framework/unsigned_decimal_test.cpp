@@ -28,7 +28,10 @@ TEST(ParseUnsignedDecimal, TakesDigitsUpTo32BitsAndNothingElse) {
       {"1 2", std::nullopt},
       {"12x", std::nullopt},
       {"0x10", std::nullopt},
-      {std::string_view("1\0" "2", 3), std::nullopt},
+      {std::string_view("1\0"
+                        "2",
+                        3),
+       std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseUnsignedDecimal(c.text), c.value) << "text \"" << c.text << "\"";

@@ -11,14 +11,14 @@ namespace {
 
 using Stored = MemoryRegistry::StoredValue;
 
-
 Stored Text(const char* name, const std::string& text) {
   std::vector<std::uint8_t> data(text.begin(), text.end());
   data.push_back(0);
   return Stored{name, 1, data};
 }
 Stored Number(const std::string& name, std::uint32_t value) {
-  return Stored{name, 4,
+  return Stored{name,
+                4,
                 {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
                  static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)}};
 }
@@ -32,9 +32,13 @@ std::vector<Stored> FreshValues(bool api0404, const std::string& library, const 
   values.push_back(Text("Name", "VORN"));
   if (api0404) {
     values.push_back(Number("PortNum", 7000));
-    for (const auto& [name, count] : std::vector<std::pair<const char*, std::uint32_t>>{
-             {"CAN", 4}, {"ISO15765", 4}, {"CAN_PS", 3}, {"ISO15765_PS", 3}, {"FD_ISO15765_PS", 3},
-             {"FD_CAN_PS", 3}, {"ETHERNET_NDIS", 1}}) {
+    for (const auto& [name, count] : std::vector<std::pair<const char*, std::uint32_t>>{{"CAN", 4},
+                                                                                        {"ISO15765", 4},
+                                                                                        {"CAN_PS", 3},
+                                                                                        {"ISO15765_PS", 3},
+                                                                                        {"FD_ISO15765_PS", 3},
+                                                                                        {"FD_CAN_PS", 3},
+                                                                                        {"ETHERNET_NDIS", 1}}) {
       values.push_back(Number(name, count));
     }
     for (const char* channel : {"1", "2", "3", "4"}) {
@@ -198,8 +202,7 @@ TEST_F(FindOrCreateTest, IdentityStoredWithoutItsZeroIsStillRecognisedAndTheRemo
   const std::string parent = std::string(kParent0404) + "\\";
   registry_.SeedKey(RegView::Own32, parent + "A");
   registry_.SeedTextWithoutZero(RegView::Own32, parent + "A", "Name", kOwnName);
-  registry_.SeedValue(RegView::Own32, parent + "A", "Vendor", kRegSz,
-                      {'Z', 'a', 'n', 'd', 'o', 'r', 0, 'X'});
+  registry_.SeedValue(RegView::Own32, parent + "A", "Vendor", kRegSz, {'Z', 'a', 'n', 'd', 'o', 'r', 0, 'X'});
   registry_.SeedKey(RegView::Own32, parent + "B");
   registry_.SeedTextWithoutZero(RegView::Own32, parent + "B", "Name", kOwnName);
   registry_.SeedTextWithoutZero(RegView::Own32, parent + "B", "Vendor", kOwnVendor);
@@ -255,7 +258,9 @@ TEST_F(FindOrCreateTest, CreatesTheDeviceKeyWhereNoneIsRecognised) {
   };
   const Case cases[] = {
       {"missing parent", [](MemoryRegistry&) {}, {"Zandor Instruments - VORN"}},
-      {"empty parent", [](MemoryRegistry& r) { r.SeedKey(RegView::Own32, kParent0404); }, {"Zandor Instruments - VORN"}},
+      {"empty parent",
+       [](MemoryRegistry& r) { r.SeedKey(RegView::Own32, kParent0404); },
+       {"Zandor Instruments - VORN"}},
       {"other vendors only",
        [](MemoryRegistry& r) {
          vorn::testing::SeedDeviceKey(r, RegView::Own32, std::string(kParent0404) + "\\Acme", "Acme", "VORN");
@@ -263,9 +268,7 @@ TEST_F(FindOrCreateTest, CreatesTheDeviceKeyWhereNoneIsRecognised) {
        },
        {"Acme", "Zandor Instruments - VORN", "Zulu"}},
       {"own key name with another Name",
-       [](MemoryRegistry& r) {
-         vorn::testing::SeedDeviceKey(r, RegView::Own32, kDevice0404, kOwnVendor, "VORN2");
-       },
+       [](MemoryRegistry& r) { vorn::testing::SeedDeviceKey(r, RegView::Own32, kDevice0404, kOwnVendor, "VORN2"); },
        {"Zandor Instruments - VORN"}},
   };
   for (const Case& c : cases) {

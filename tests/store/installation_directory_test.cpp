@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/memory_settings_files.h"
 #include "store/registration_maintenance.h"
+#include "tests/support/memory_settings_files.h"
 
 namespace vorn::testing {
 namespace {

@@ -80,31 +80,27 @@ TEST(ReadPeMachine, WellFormedTruncatedAndHostileHeaders) {
       {"x64", Image(0x80, kPeMachineX64), PeMachine::X64, kPeMachineX64, PeRejection::None},
       {"ARM64 is another machine", Image(0x80, 0xAA64), PeMachine::Other, 0xAA64, PeRejection::None},
       {"machine 0", Image(0x80, 0), PeMachine::Other, 0, PeRejection::None},
-      {"header ending exactly at the last byte", Image(0x80, kPeMachineX64, 0x80 + 24), PeMachine::X64,
-       kPeMachineX64, PeRejection::None},
+      {"header ending exactly at the last byte", Image(0x80, kPeMachineX64, 0x80 + 24), PeMachine::X64, kPeMachineX64,
+       PeRejection::None},
       {"header inside the DOS header (e_lfanew 4)", Image(4, kPeMachineI386), PeMachine::I386, kPeMachineI386,
        PeRejection::None},
-      {"header at the read limit's edge", Image(kPeMachineReadSize - 24, kPeMachineX64), PeMachine::X64,
-       kPeMachineX64, PeRejection::None},
+      {"header at the read limit's edge", Image(kPeMachineReadSize - 24, kPeMachineX64), PeMachine::X64, kPeMachineX64,
+       PeRejection::None},
       {"nothing", Bytes{}, PeMachine::NotPe, 0, PeRejection::ShorterThanDosHeader},
       {"\"MZ\" alone", Bytes{'M', 'Z'}, PeMachine::NotPe, 0, PeRejection::ShorterThanDosHeader},
       {"63 bytes", Image(0x80, kPeMachineI386, 63), PeMachine::NotPe, 0, PeRejection::ShorterThanDosHeader},
       {"\"ZM\"", With(i386, 0, 'Z'), PeMachine::NotPe, 0, PeRejection::NoMzSignature},
       {"text file", Bytes(200, 'a'), PeMachine::NotPe, 0, PeRejection::NoMzSignature},
-      {"e_lfanew -1", WithHeaderOffset(i386, 0xFFFFFFFFu), PeMachine::NotPe, 0,
-       PeRejection::NegativeHeaderOffset},
-      {"e_lfanew INT_MIN", WithHeaderOffset(i386, 0x80000000u), PeMachine::NotPe, 0,
-       PeRejection::NegativeHeaderOffset},
-      {"e_lfanew INT_MAX", WithHeaderOffset(i386, 0x7FFFFFFFu), PeMachine::NotPe, 0,
+      {"e_lfanew -1", WithHeaderOffset(i386, 0xFFFFFFFFu), PeMachine::NotPe, 0, PeRejection::NegativeHeaderOffset},
+      {"e_lfanew INT_MIN", WithHeaderOffset(i386, 0x80000000u), PeMachine::NotPe, 0, PeRejection::NegativeHeaderOffset},
+      {"e_lfanew INT_MAX", WithHeaderOffset(i386, 0x7FFFFFFFu), PeMachine::NotPe, 0, PeRejection::HeaderOffsetPastData},
+      {"e_lfanew at the end", WithHeaderOffset(i386, static_cast<std::uint32_t>(i386.size())), PeMachine::NotPe, 0,
        PeRejection::HeaderOffsetPastData},
-      {"e_lfanew at the end", WithHeaderOffset(i386, static_cast<std::uint32_t>(i386.size())), PeMachine::NotPe,
-       0, PeRejection::HeaderOffsetPastData},
       {"e_lfanew one past the end", WithHeaderOffset(i386, static_cast<std::uint32_t>(i386.size() + 1)),
        PeMachine::NotPe, 0, PeRejection::HeaderOffsetPastData},
       {"file header one byte short", Image(0x80, kPeMachineI386, 0x80 + 23), PeMachine::NotPe, 0,
        PeRejection::HeaderOffsetPastData},
-      {"signature only", Image(0x80, kPeMachineI386, 0x80 + 4), PeMachine::NotPe, 0,
-       PeRejection::HeaderOffsetPastData},
+      {"signature only", Image(0x80, kPeMachineI386, 0x80 + 4), PeMachine::NotPe, 0, PeRejection::HeaderOffsetPastData},
       {"header beyond the bytes a caller reads", Image(kPeMachineReadSize, kPeMachineX64, kPeMachineReadSize),
        PeMachine::NotPe, 0, PeRejection::HeaderOffsetPastData},
       {"e_lfanew 0 points at \"MZ\"", WithHeaderOffset(i386, 0), PeMachine::NotPe, 0, PeRejection::NoPeSignature},
@@ -131,8 +127,7 @@ TEST(ReadPeMachine, EveryTruncationOfAnImageIsRejectedUntilTheFileHeaderIsWhole)
         EXPECT_EQ(reading.machine, PeMachine::X64);
       } else {
         EXPECT_EQ(reading.machine, PeMachine::NotPe);
-        EXPECT_EQ(reading.rejection,
-                  size < 64 ? PeRejection::ShorterThanDosHeader : PeRejection::HeaderOffsetPastData);
+        EXPECT_EQ(reading.rejection, size < 64 ? PeRejection::ShorterThanDosHeader : PeRejection::HeaderOffsetPastData);
       }
     }
   }

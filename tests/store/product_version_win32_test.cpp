@@ -29,10 +29,8 @@ TEST(Win32FileVersions, ReadProductVersionOnRealLibraries) {
     const char* expected;
   };
   const Case cases[] = {
-      {"version_digit_led.dll", "2.10 build 7"},
-      {"version_letter_led.dll", "3.4.5.6"},
-      {"version_letter_led_short.dll", "3.4"},
-      {"version_none.dll", "04.04"},
+      {"version_digit_led.dll", "2.10 build 7"}, {"version_letter_led.dll", "3.4.5.6"},
+      {"version_letter_led_short.dll", "3.4"},   {"version_none.dll", "04.04"},
       {"no_such_library.dll", "04.04"},
   };
   Win32FileVersions versions;

@@ -24,7 +24,8 @@ TEST(Win32RegisteredFiles, TellsFilesFromFoldersAndReadsNoMoreThanTheFileHolds) 
   // A file shorter than asked gives what it holds.
   const std::string small = ExecutableDirectory() + "\\registered_files_small.bin";
   {
-    HANDLE file = ::CreateFileA(small.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        ::CreateFileA(small.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     ASSERT_TRUE(::WriteFile(file, "abc", 3, &written, nullptr));

@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
+#include "store/registration_environment.h"
 #include "tests/support/memory_registry.h"
 #include "tests/support/memory_settings_files.h"
-#include "store/registration_environment.h"
 
 namespace vorn::testing {
 

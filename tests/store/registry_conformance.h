@@ -11,8 +11,8 @@
 
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/registry.h"
@@ -62,7 +62,8 @@ TYPED_TEST_P(RegistryConformance, ViewsAreKeptApart) {
 }
 
 TYPED_TEST_P(RegistryConformance, NamesIgnoreCaseAndSubKeysEnumerateSorted) {
-  for (const char* name : {"beta", "Alpha", "GAMMA", "alpha2"}) this->Create(RegView::Own32, std::string("Sorted\\") + name);
+  for (const char* name : {"beta", "Alpha", "GAMMA", "alpha2"})
+    this->Create(RegView::Own32, std::string("Sorted\\") + name);
   const RegExpected<RegKey> opened = this->Open(RegView::Own32, "SORTED");
   ASSERT_EQ(opened.result, kRegSuccess);
   const RegKey& parent = opened.value;

@@ -10,7 +10,6 @@
 namespace vorn::testing {
 namespace {
 
-
 std::string Below(const char* parent, const std::string& name) { return std::string(parent) + "\\" + name; }
 
 struct SeededKey {
@@ -113,8 +112,9 @@ TEST_F(RemoveRegistrationTest, ReadsVendorBeforeNameAndStopsAtTheFirstMismatch) 
   RemoveRegistration(registry_, kRegistration0404View32);
   std::vector<std::pair<std::string, std::string>> reads;
   for (const auto& read : registry_.ValueReads()) reads.emplace_back(read.keyPath, read.valueName);
-  EXPECT_EQ(reads, (std::vector<std::pair<std::string, std::string>>{
-                       {Below(kParent0404, "A"), "Vendor"}, {Below(kParent0404, "B"), "Vendor"}, {Below(kParent0404, "B"), "Name"}}));
+  EXPECT_EQ(reads, (std::vector<std::pair<std::string, std::string>>{{Below(kParent0404, "A"), "Vendor"},
+                                                                     {Below(kParent0404, "B"), "Vendor"},
+                                                                     {Below(kParent0404, "B"), "Name"}}));
 }
 
 TEST_F(RemoveRegistrationTest, DeletesTheParentOnlyAfterTheKeyCannotBeOpenedAgain) {

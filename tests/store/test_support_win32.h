@@ -13,9 +13,7 @@
 namespace vorn::testing {
 
 // The flag of a view as the 64-bit test build reaches it.
-inline REGSAM Win32ViewFlag(RegView view) {
-  return view == RegView::Native64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-}
+inline REGSAM Win32ViewFlag(RegView view) { return view == RegView::Native64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
 
 // Deletes HKEY_LOCAL_MACHINE\path and everything below it in `view`, if it exists.
 inline HKEY AsHkey(const RegKey& key) { return reinterpret_cast<HKEY>(key.Raw()); }

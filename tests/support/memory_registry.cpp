@@ -76,14 +76,11 @@ struct MemoryRegistry::Node {
   }
 };
 
-MemoryRegistry::MemoryRegistry()
-    : own32_(std::make_shared<Node>()), native64_(std::make_shared<Node>()) {}
+MemoryRegistry::MemoryRegistry() : own32_(std::make_shared<Node>()), native64_(std::make_shared<Node>()) {}
 
 MemoryRegistry::~MemoryRegistry() = default;
 
-MemoryRegistry::Node& MemoryRegistry::Root(RegView view) const {
-  return view == RegView::Own32 ? *own32_ : *native64_;
-}
+MemoryRegistry::Node& MemoryRegistry::Root(RegView view) const { return view == RegView::Own32 ? *own32_ : *native64_; }
 
 RawKey MemoryRegistry::LocalMachine() const { return kLocalMachineHandle; }
 
@@ -103,8 +100,7 @@ RawKey MemoryRegistry::NewHandle(RegView view, std::shared_ptr<Node> node) {
   return raw;
 }
 
-void MemoryRegistry::Log(Access access, RegView view, const Node* node, std::string_view valueName,
-                         RegResult status) {
+void MemoryRegistry::Log(Access access, RegView view, const Node* node, std::string_view valueName, RegResult status) {
   accesses_.push_back(
       AccessRecord{access, view, node != nullptr ? node->path : std::string(), std::string(valueName), status});
 }
@@ -222,7 +218,7 @@ RegResult MemoryRegistry::CloseKey(RawKey key) {
 }
 
 RegExpected<std::shared_ptr<MemoryRegistry::Node>> MemoryRegistry::Walk(std::shared_ptr<Node> node,
-                                                                       std::string_view path, WalkMode mode) {
+                                                                        std::string_view path, WalkMode mode) {
   for (const std::string_view part : SplitPath(path)) {
     std::shared_ptr<Node> child = node->Child(part);
     if (child == nullptr) {
@@ -249,13 +245,12 @@ std::shared_ptr<MemoryRegistry::Node> MemoryRegistry::SeedPath(RegView view, std
 
 void MemoryRegistry::SeedKey(RegView view, std::string_view path) { SeedPath(view, path); }
 
-void MemoryRegistry::SeedValue(RegView view, std::string_view path, std::string_view name,
-                               std::uint32_t type, std::vector<std::uint8_t> data) {
+void MemoryRegistry::SeedValue(RegView view, std::string_view path, std::string_view name, std::uint32_t type,
+                               std::vector<std::uint8_t> data) {
   SeedPath(view, path)->Put(name, type, std::move(data));
 }
 
-void MemoryRegistry::SeedText(RegView view, std::string_view path, std::string_view name,
-                              std::string_view text) {
+void MemoryRegistry::SeedText(RegView view, std::string_view path, std::string_view name, std::string_view text) {
   SeedValue(view, path, name, kRegSz, EncodeRegText(text));
 }
 
@@ -264,21 +259,16 @@ void MemoryRegistry::SeedTextWithoutZero(RegView view, std::string_view path, st
   SeedValue(view, path, name, kRegSz, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-void MemoryRegistry::SeedNumber(RegView view, std::string_view path, std::string_view name,
-                                std::uint32_t value) {
+void MemoryRegistry::SeedNumber(RegView view, std::string_view path, std::string_view name, std::uint32_t value) {
   SeedValue(view, path, name, kRegDword, EncodeRegNumber(value));
 }
 
-void MemoryRegistry::SetUnopenable(RegView view, std::string_view path) {
-  SeedPath(view, path)->unopenable = true;
-}
+void MemoryRegistry::SetUnopenable(RegView view, std::string_view path) { SeedPath(view, path)->unopenable = true; }
 
-bool MemoryRegistry::KeyExists(RegView view, std::string_view path) const {
-  return Find(view, path) != nullptr;
-}
+bool MemoryRegistry::KeyExists(RegView view, std::string_view path) const { return Find(view, path) != nullptr; }
 
-std::optional<std::vector<MemoryRegistry::StoredValue>> MemoryRegistry::Values(
-    RegView view, std::string_view path) const {
+std::optional<std::vector<MemoryRegistry::StoredValue>> MemoryRegistry::Values(RegView view,
+                                                                               std::string_view path) const {
   const std::shared_ptr<Node> node = Find(view, path);
   if (node == nullptr) return std::nullopt;
   return node->values;

@@ -55,8 +55,7 @@ class MemoryRegistry final : public Registry {
   // A REG_SZ with its terminating zero.
   void SeedText(RegView view, std::string_view path, std::string_view name, std::string_view text);
   // A REG_SZ whose data holds the characters only.
-  void SeedTextWithoutZero(RegView view, std::string_view path, std::string_view name,
-                           std::string_view text);
+  void SeedTextWithoutZero(RegView view, std::string_view path, std::string_view name, std::string_view text);
   void SeedNumber(RegView view, std::string_view path, std::string_view name, std::uint32_t value);
   void SeedValue(RegView view, std::string_view path, std::string_view name, std::uint32_t type,
                  std::vector<std::uint8_t> data);
@@ -90,8 +89,7 @@ class MemoryRegistry final : public Registry {
 
   Node& Root(RegView view) const;
   // Follows `path` below `node`; Create and Seed add missing keys (Seed ignoring denials).
-  static RegExpected<std::shared_ptr<Node>> Walk(std::shared_ptr<Node> node, std::string_view path,
-                                                 WalkMode mode);
+  static RegExpected<std::shared_ptr<Node>> Walk(std::shared_ptr<Node> node, std::string_view path, WalkMode mode);
   std::vector<AccessRecord> Filter(Access access) const;
   // Opens or creates parent\path into a new handle.
   RegExpected<RawKey> Reach(RawKey parent, std::string_view path, RegView view, WalkMode mode);

@@ -39,8 +39,8 @@ const MemoryProfileFiles::File* MemoryProfileFiles::FindFile(std::string_view fi
   return found == files_.end() ? nullptr : &found->second;
 }
 
-std::string MemoryProfileFiles::ReadString(std::string_view section, std::string_view key,
-                                           std::string_view path, std::size_t capacity) {
+std::string MemoryProfileFiles::ReadString(std::string_view section, std::string_view key, std::string_view path,
+                                           std::size_t capacity) {
   if (capacity == 0) return std::string();
   std::string text = Get(path, section, key).value_or(std::string());
   if (text.size() > capacity - 1) text.resize(capacity - 1);

@@ -14,13 +14,13 @@ TEST(AboutBox, ShowsTheSameThreeLinesAtEveryOpening) {
     CAboutDlg about;
     std::string caption, lines;
     DriveModal([&] { return about.DoModal(); },
-                     [&](HWND hwnd) {
-                       char text[64] = {};
-                       ::GetWindowTextA(hwnd, text, sizeof text);
-                       caption = text;
-                       lines = ControlText(hwnd, IDC_ABOUT_TEXT);
-                       Click(hwnd, IDOK);
-                     });
+               [&](HWND hwnd) {
+                 char text[64] = {};
+                 ::GetWindowTextA(hwnd, text, sizeof text);
+                 caption = text;
+                 lines = ControlText(hwnd, IDC_ABOUT_TEXT);
+                 Click(hwnd, IDOK);
+               });
     EXPECT_EQ(caption, "About");
     EXPECT_EQ(lines, "VORNConfig.exe\nVersion 3.04\nCopyright (C) 2026 Zandor Instruments") << "opening " << opening;
   }

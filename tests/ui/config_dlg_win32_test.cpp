@@ -19,19 +19,19 @@ TEST_F(ConfigDialogChrome, CarriesItsIconAndTheAboutItem) {
   std::string lastItem;
   UINT lastItemId = 0, separatorState = 0;
   DriveModal([&] { return dialog.DoModal(); },
-                   [&](HWND hwnd) {
-                     bigIcon = ::SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0);
-                     smallIcon = ::SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0);
-                     dragIcon = ::SendMessageA(hwnd, WM_QUERYDRAGICON, 0, 0);
-                     HMENU menu = ::GetSystemMenu(hwnd, FALSE);
-                     const int count = ::GetMenuItemCount(menu);
-                     char text[64] = {};
-                     ::GetMenuStringA(menu, count - 1, text, sizeof text, MF_BYPOSITION);
-                     lastItem = text;
-                     lastItemId = ::GetMenuItemID(menu, count - 1);
-                     separatorState = ::GetMenuState(menu, count - 2, MF_BYPOSITION);
-                     ::PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
-                   });
+             [&](HWND hwnd) {
+               bigIcon = ::SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0);
+               smallIcon = ::SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0);
+               dragIcon = ::SendMessageA(hwnd, WM_QUERYDRAGICON, 0, 0);
+               HMENU menu = ::GetSystemMenu(hwnd, FALSE);
+               const int count = ::GetMenuItemCount(menu);
+               char text[64] = {};
+               ::GetMenuStringA(menu, count - 1, text, sizeof text, MF_BYPOSITION);
+               lastItem = text;
+               lastItemId = ::GetMenuItemID(menu, count - 1);
+               separatorState = ::GetMenuState(menu, count - 2, MF_BYPOSITION);
+               ::PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+             });
   EXPECT_NE(bigIcon, 0);
   EXPECT_EQ(smallIcon, bigIcon);
   EXPECT_EQ(dragIcon, bigIcon);

@@ -9,7 +9,6 @@
 namespace vorn::testing {
 namespace {
 
-
 struct Shown {
   int error, trace, data, append, overwrite;
   bool operator==(const Shown& o) const {

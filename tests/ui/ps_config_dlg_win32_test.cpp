@@ -12,7 +12,6 @@
 namespace vorn::testing {
 namespace {
 
-
 // The lists in the dialog's row order, with the number each shows.
 struct Row {
   int controlId;
@@ -89,7 +88,8 @@ TEST(PinSwitchDialog, AChoiceReachesTheCallerOnlyOnOk) {
                  ::SendDlgItemMessageA(hwnd, IDC_PINS_1_9, CB_SETCURSEL, 8, 0);
                  Click(hwnd, leaveWith);
                });
-    const PinSwitchSettings expected = leaveWith == IDOK ? PinSwitchSettings{7, 2, 1, 9, 0} : PinSwitchSettings{3, 2, 1, 4, 0};
+    const PinSwitchSettings expected =
+        leaveWith == IDOK ? PinSwitchSettings{7, 2, 1, 9, 0} : PinSwitchSettings{3, 2, 1, 4, 0};
     EXPECT_TRUE(caller == expected) << (leaveWith == IDOK ? "OK" : "Cancel");
   }
 }

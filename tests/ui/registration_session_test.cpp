@@ -11,12 +11,11 @@
 
 #include "store/registry_layout.h"
 #include "tests/store/registration_fixture.h"
-#include "tests/support/reg_result_printer.h"
 #include "tests/support/device_constants.h"
+#include "tests/support/reg_result_printer.h"
 
 namespace vorn::testing {
 namespace {
-
 
 // Where a device key's path names its API version.
 constexpr std::size_t kApiOffset = sizeof "Software\\PassThruSupport." - 1;
@@ -150,8 +149,7 @@ TEST_F(SessionTest, UnreadableValuesShowEmptyTextOrZeroNeverAnEarlierValue) {
   registry_.SeedNumber(RegView::Own32, kDevice0404, "PortNum", 7100);
   registry_.SeedTextWithoutZero(RegView::Own32, kDevice0404, "ConfigApplication", "C:\\x");
   registry_.SeedText(RegView::Own32, kDevice0404, "ProductVersion", std::string(5000, 'v'));
-  registry_.SeedValue(RegView::Own32, kDevice0404, "TimeStampResolution (microseconds)", kRegDword,
-                      {10, 0});
+  registry_.SeedValue(RegView::Own32, kDevice0404, "TimeStampResolution (microseconds)", kRegDword, {10, 0});
   RegistrationSession session(env_);
   session.ObtainRegistrations();
   ASSERT_EQ(session.FreshRegistration(), 0);
@@ -233,8 +231,7 @@ TEST_F(SessionTest, RepairRestoresFixedValuesKeepsUserValuesAndTouchesNothingEls
   EXPECT_EQ(registry_.Values(RegView::Native64, kDevice0404), before64);
   EXPECT_EQ(registry_.Values(RegView::Native64, kDevice0500), before0500View64);
   for (const auto& write : registry_.ValueWrites()) EXPECT_EQ(write.view, RegView::Own32);
-  EXPECT_FALSE(profiles_.FileExists("ZIVORN.ini") &&
-               profiles_.Get("ZIVORN.ini", "VendorInformation", "DebugLevel"))
+  EXPECT_FALSE(profiles_.FileExists("ZIVORN.ini") && profiles_.Get("ZIVORN.ini", "VendorInformation", "DebugLevel"))
       << "the repair writes no settings file";
 }
 
@@ -260,9 +257,8 @@ TEST_F(SessionTest, RepairWritesItsValuesInTheirOrder) {
       expected.push_back(std::string("04.04 ") + name);
     }
   }
-  for (const char* write : {"04.04 TimeStampResolution (microseconds)", "04.04 APIVersion",
-                            "04.04 ProductVersion", "05.00 ProductVersion", "04.04 Logging",
-                            "04.04 LoggingDirectory"}) {
+  for (const char* write : {"04.04 TimeStampResolution (microseconds)", "04.04 APIVersion", "04.04 ProductVersion",
+                            "05.00 ProductVersion", "04.04 Logging", "04.04 LoggingDirectory"}) {
     expected.push_back(write);
   }
   EXPECT_EQ(writes, expected);
@@ -317,8 +313,10 @@ TEST_F(SessionTest, SaveWritesTheLoggingWordAndItsDebugTexts) {
     settings.Logging = c.flags;
     session.SaveSettings(settings, c.switchTicked, "10.0.0.7");
     const std::string label = std::to_string(c.flags) + (c.switchTicked ? " on" : " off");
-    for (const auto& [view, path] : {std::pair{RegView::Own32, kDevice0404}, {RegView::Own32, kDevice0500},
-                                     {RegView::Native64, kDevice0404}, {RegView::Native64, kDevice0500}}) {
+    for (const auto& [view, path] : {std::pair{RegView::Own32, kDevice0404},
+                                     {RegView::Own32, kDevice0500},
+                                     {RegView::Native64, kDevice0404},
+                                     {RegView::Native64, kDevice0500}}) {
       EXPECT_EQ(Value(view, path, "Logging")->data, NumberBytes(c.stored)) << label;
     }
     EXPECT_EQ(profiles_.Get("ZIVORN.ini", "VendorInformation", "DebugLevel"), c.debugLevel) << label;
@@ -388,8 +386,8 @@ TEST_F(SessionTest, SaveWritesInItsFixedOrderAndTheSixtyFourBitRowsOnlyUnderWow6
     }
     std::vector<std::string> expected = {"32 0404 IPAddress", "64 0404 IPAddress", "32 0404 PortNum",
                                          "64 0404 PortNum"};
-    for (const char* name : {"Logging", "DWCAN J1962 Pins 6, 14", "DWCAN J1962 Pins 3, 11",
-                             "DWCAN J1962 Pins 12, 13", "DWCAN J1962 Pins 1, 9"}) {
+    for (const char* name : {"Logging", "DWCAN J1962 Pins 6, 14", "DWCAN J1962 Pins 3, 11", "DWCAN J1962 Pins 12, 13",
+                             "DWCAN J1962 Pins 1, 9"}) {
       for (const char* key : {"32 0404 ", "32 0500 ", "64 0404 ", "64 0500 "}) {
         expected.push_back(key + std::string(name));
       }

@@ -136,7 +136,8 @@ TEST(Resources, VersionNamesTheProduct) {
     char* value = nullptr;
     UINT length = 0;
     const std::string query = std::string("\\StringFileInfo\\040904B0\\") + name;
-    if (!::VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) || !value) return std::string();
+    if (!::VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) || !value)
+      return std::string();
     return std::string(value, ::strnlen(value, length));
   };
   EXPECT_EQ(text("ProductVersion"), "3.04");

@@ -36,6 +36,17 @@ run_ctest() {  # label, report name, ctest arguments... (--output-junit is added
   [ "$status" -eq 0 ] || failures=$((failures + 1))
 }
 
+echo "== formatting"
+# One test: every C++ file as .clang-format has it.
+if bash scripts/check-format.sh; then
+  passed_total=$((passed_total + 1))
+  summaries+=("format: every C++ file as .clang-format has it")
+else
+  failures=$((failures + 1))
+  failed_total=$((failed_total + 1))
+  summaries+=("format: FAILED (scripts/check-format.sh --fix)")
+fi
+
 echo "== native tests"
 run_ctest native native ctest --preset native -j"$(nproc)"
 

@@ -74,8 +74,7 @@ DWORD RunInstaller(const std::string& arguments, const std::string& log) {
 }
 
 std::string LogPath(const char* name) {
-  return WinePath(Environment("VORN_PACKAGE_LOG_DIR") + "/" + name + "-" + Environment("VORN_PACKAGE_ARCH") +
-                  ".log");
+  return WinePath(Environment("VORN_PACKAGE_LOG_DIR") + "/" + name + "-" + Environment("VORN_PACKAGE_ARCH") + ".log");
 }
 
 DWORD Install(const char* packageVariable, const char* logName) {

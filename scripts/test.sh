@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds the three presets and runs
-# every test: the native unit tests (ASan/UBSan), the fuzzers of the DNS
+# every test: the formatting check, the native unit tests (ASan/UBSan), the fuzzers of the DNS
 # response parser and the PE header reader for a bounded time, and the Windows
 # tests under Wine on a virtual display, inside a pair of network namespaces of
 # their own (no test traffic leaves them).

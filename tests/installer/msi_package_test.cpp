@@ -303,7 +303,8 @@ TEST_F(MsiPackage, InstallWithABadAddressFailsAndWritesNothing) {
   const std::string installation = InstallationDirectory();
   for (const char* address : {"10.0.0.256", "010.0.0.1", "abc"}) {
     SCOPED_TRACE(address);
-    EXPECT_NE(Install("VORN_PACKAGE", "install-bad-address", std::string("ADDRESS=") + address), 0u);
+    EXPECT_EQ(Install("VORN_PACKAGE", "install-bad-address", std::string("ADDRESS=") + address),
+              static_cast<DWORD>(ERROR_INSTALL_FAILURE));
     const std::string log = ReadFile(LogPath("install-bad-address"));
     EXPECT_NE(log.find(std::string("ADDRESS \"") + address + "\" is not a dotted IPv4 address"), std::string::npos)
         << "the log does not name the problem";

@@ -103,8 +103,7 @@ extern "C" __declspec(dllexport) UINT __stdcall FindNewerVersion(MSIHANDLE insta
     const std::string self = Property(install, "ProductCode");
     const unsigned long own = InstalledVersion(self.c_str());
     char product[39];
-    for (DWORD index = 0; ::MsiEnumRelatedProductsA(upgradeCode.c_str(), 0, index, product) == ERROR_SUCCESS;
-         ++index) {
+    for (DWORD index = 0; ::MsiEnumRelatedProductsA(upgradeCode.c_str(), 0, index, product) == ERROR_SUCCESS; ++index) {
       if (self == product) continue;
       const unsigned long version = InstalledVersion(product);
       if (version > own) {

@@ -76,8 +76,7 @@ DWORD RunInstaller(const std::string& arguments, const std::string& log) {
 }
 
 std::string LogPath(const char* name) {
-  return WinePath(Environment("VORN_PACKAGE_LOG_DIR") + "/" + name + "-" + Environment("VORN_PACKAGE_ARCH") +
-                  ".log");
+  return WinePath(Environment("VORN_PACKAGE_LOG_DIR") + "/" + name + "-" + Environment("VORN_PACKAGE_ARCH") + ".log");
 }
 
 // `properties`: public properties for the command line, e.g. "ADDRESS=10.0.0.1".

@@ -28,4 +28,10 @@ wixl -a "$arch" -D Arch="$arch" -D Version="$version" -D ProgramDir="$programs" 
 # one. Make the rollback action one: an exe from an installed file (18), run
 # from the script (0x400) on rollback (0x100), without impersonation (0x800).
 msibuild "$partial" -q "UPDATE \`CustomAction\` SET \`Type\` = 3346 WHERE \`Action\` = 'UndoRegistration'"
+# It leaves a property without a value out of SecureCustomProperties: ADDRESS
+# must reach the install's server side on Windows also when msiexec was
+# started by a user who is not an administrator.
+secure=$(msiinfo export "$partial" Property | awk -F'\t' '$1 == "SecureCustomProperties" { print $2 }')
+msibuild "$partial" \
+  -q "UPDATE \`Property\` SET \`Value\` = '${secure:+$secure;}ADDRESS' WHERE \`Property\` = 'SecureCustomProperties'"
 mv -f "$partial" "$output"

@@ -1,5 +1,6 @@
 // The Windows Installer package under Wine's own msiexec, unattended (/qn):
-// install, upgrade over an older version, a failed install, uninstall. Each
+// install (also with a device address), upgrade over an older version, failed
+// installs, uninstall. Each
 // case starts from a machine without the product, its registrations and its
 // settings files. The package (x86 or x64) and its test packages come from the
 // environment (tests/installer/CMakeLists.txt).
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@
 namespace vorn::testing {
 namespace {
 
-constexpr char kUpgradeCode[] = "{5C3E9A17-4D2B-4F86-B0E1-7A9C2D4F6B38}";
+constexpr char kProductName[] = "VORN Config Utility";
 // An install through the emulated 32-bit route takes tens of seconds.
 constexpr DWORD kInstallerWait = 240000;
 
@@ -77,16 +79,27 @@ std::string LogPath(const char* name) {
   return WinePath(Environment("VORN_PACKAGE_LOG_DIR") + "/" + name + "-" + Environment("VORN_PACKAGE_ARCH") + ".log");
 }
 
-DWORD Install(const char* packageVariable, const char* logName) {
-  return RunInstaller("/i \"" + Package(packageVariable) + "\"", LogPath(logName));
+// `properties`: public properties for the command line, e.g. "ADDRESS=10.0.0.1".
+DWORD Install(const char* packageVariable, const char* logName, const std::string& properties = "") {
+  return RunInstaller("/i \"" + Package(packageVariable) + "\"" + (properties.empty() ? "" : " " + properties),
+                      LogPath(logName));
 }
 
-// The installed products of the package's UpgradeCode, by product code.
+// The installed products of the package, by product code. Found by name, not
+// by UpgradeCode: Wine's removal of an older version deletes the whole
+// UpgradeCode registration, the newer version's entry with it, so after an
+// upgrade MsiEnumRelatedProducts finds nothing there (Windows removes only the
+// older product's entry).
 std::vector<std::string> InstalledProducts() {
   std::vector<std::string> products;
   char product[39];
-  for (DWORD index = 0; ::MsiEnumRelatedProductsA(kUpgradeCode, 0, index, product) == ERROR_SUCCESS; ++index) {
-    products.push_back(product);
+  for (DWORD index = 0; ::MsiEnumProductsA(index, product) == ERROR_SUCCESS; ++index) {
+    char name[128] = "";
+    DWORD length = sizeof name;
+    if (::MsiGetProductInfoA(product, "ProductName", name, &length) == ERROR_SUCCESS &&
+        std::string(name) == kProductName) {
+      products.push_back(product);
+    }
   }
   return products;
 }
@@ -131,6 +144,13 @@ std::vector<Registration> FreshRegistrations(const std::string& installation) {
 }
 
 const char* ViewName(REGSAM view) { return view == kView32 ? "32-bit view" : "64-bit view"; }
+
+// The programs the package installs, by their installed paths.
+std::vector<std::string> InstalledPrograms(const std::string& installation) {
+  return {installation + "\\VORNConfig.exe", installation + "\\vornctl.exe"};
+}
+
+constexpr const char* kSettingsFiles[] = {"ZIVORN.ini", "j2534VORN32.INI", "j2534VORN64.INI"};
 
 class MsiPackage : public ::testing::Test {
  protected:
@@ -177,7 +197,7 @@ TEST_F(MsiPackage, InstallRegistersAfreshAndUninstallRemovesOnlyWhatIsOurs) {
 
   const std::string installation = InstallationDirectory();
   const std::string program = installation + "\\VORNConfig.exe";
-  EXPECT_TRUE(FileExists(program)) << program;
+  for (const std::string& installed : InstalledPrograms(installation)) EXPECT_TRUE(FileExists(installed)) << installed;
   const std::string shortcut = ShortcutPath();
   ASSERT_FALSE(shortcut.empty()) << "no Start-menu shortcut";
   EXPECT_NE(ReadFile(shortcut).find(program), std::string::npos) << shortcut << " does not name " << program;
@@ -201,7 +221,7 @@ TEST_F(MsiPackage, InstallRegistersAfreshAndUninstallRemovesOnlyWhatIsOurs) {
     EXPECT_EQ(SubKeys(view, kParent0404), std::vector<std::string>{"Other Vendor - Tool"}) << ViewName(view);
     EXPECT_EQ(ReadKey(view, otherKey), otherVendor) << ViewName(view);
   }
-  EXPECT_FALSE(FileExists(program));
+  for (const std::string& installed : InstalledPrograms(installation)) EXPECT_FALSE(FileExists(installed)) << installed;
   EXPECT_FALSE(FileExists(installation)) << "the folder goes with its files";
   EXPECT_FALSE(FileExists(shortcut));
   EXPECT_TRUE(InstalledProducts().empty());
@@ -209,16 +229,29 @@ TEST_F(MsiPackage, InstallRegistersAfreshAndUninstallRemovesOnlyWhatIsOurs) {
       << "ZIVORN.ini stays";
 }
 
-// The older version goes and the quiet start repairs what the newer one
-// finds. Whether the user's address, logging and pins survive is not checked
-// here: Wine removes the older version with "msiexec /qn /i {code} REMOVE=ALL",
-// without UPGRADINGPRODUCTCODE, so the older package's removal runs "delete"
-// (Windows sets the property, and the removal then skips it).
-TEST_F(MsiPackage, UpgradeReplacesTheOlderVersionInPlaceAndRepairsInsteadOfCreating) {
+// The older version goes after the newer one is in place: the quiet start
+// repairs what it finds, and the older package's removal leaves the
+// registrations to the newer version, so the user's address, logging and pins
+// stay. The files the two versions share stay too.
+TEST_F(MsiPackage, UpgradeKeepsTheUsersSettingsAndReplacesTheOlderVersion) {
   ASSERT_EQ(Install("VORN_PREVIOUS_PACKAGE", "install-previous"), 0u);
   const std::vector<std::string> previous = InstalledProducts();
   ASSERT_EQ(previous.size(), 1u);
   ASSERT_TRUE(KeyExists(kView32, kDevice0404));
+
+  // What the dialog's OK writes for a changed address, logging and pins.
+  const std::string address = "10.44.0.7";
+  const KeyValues userChoices = {
+      {"Logging", Number(3)},
+      {"DWCAN J1962 Pins 6, 14", Number(2)},
+      {"DWCAN J1962 Pins 3, 11", Number(1)},
+  };
+  for (REGSAM view : {kView32, kView64}) {
+    WriteKey(view, kDevice0404, userChoices);
+    WriteKey(view, kDevice0404, {{"IPAddress", Text(address)}});
+    WriteKey(view, kDevice0500, userChoices);
+  }
+  ::WritePrivateProfileStringA("DeviceInformation1", "IPAddress", address.c_str(), WindowsFile("ZIVORN.ini").c_str());
 
   ASSERT_EQ(Install("VORN_PACKAGE", "upgrade"), 0u);
 
@@ -226,10 +259,15 @@ TEST_F(MsiPackage, UpgradeReplacesTheOlderVersionInPlaceAndRepairsInsteadOfCreat
   ASSERT_EQ(products.size(), 1u) << "the older version is replaced";
   EXPECT_NE(products[0], previous[0]);
   const std::string installation = InstallationDirectory();
-  EXPECT_TRUE(FileExists(installation + "\\VORNConfig.exe"));
+  for (const std::string& installed : InstalledPrograms(installation)) EXPECT_TRUE(FileExists(installed)) << installed;
+  EXPECT_FALSE(ShortcutPath().empty()) << "the Start-menu shortcut stays";
   for (const Registration& r : FreshRegistrations(installation)) {
-    EXPECT_EQ(ReadKey(r.view, r.device), r.expected) << r.device << ", " << ViewName(r.view);
+    KeyValues expected = r.expected;
+    for (const auto& [name, value] : userChoices) expected[name] = value;
+    if (r.device == std::string(kDevice0404)) expected["IPAddress"] = Text(address);
+    EXPECT_EQ(ReadKey(r.view, r.device), expected) << r.device << ", " << ViewName(r.view);
   }
+  EXPECT_EQ(IniValue(WindowsFile("ZIVORN.ini"), "DeviceInformation1", "IPAddress"), address);
   const std::string log = ReadFile(LogPath("upgrade"));
   EXPECT_NE(log.find("Action start"), std::string::npos) << "no verbose log";
   EXPECT_NE(log.find(": RepairRegistration."), std::string::npos);
@@ -237,7 +275,47 @@ TEST_F(MsiPackage, UpgradeReplacesTheOlderVersionInPlaceAndRepairsInsteadOfCreat
 
   ASSERT_EQ(Uninstall(products[0], "uninstall-upgraded"), 0u);
   ExpectNoRegistrations();
-  EXPECT_FALSE(FileExists(installation + "\\VORNConfig.exe"));
+  for (const std::string& installed : InstalledPrograms(installation)) EXPECT_FALSE(FileExists(installed)) << installed;
+  EXPECT_FALSE(FileExists(installation));
+  EXPECT_TRUE(ShortcutPath().empty());
+  EXPECT_TRUE(InstalledProducts().empty());
+}
+
+// ADDRESS is written by vornctl after the registration, as the dialog's OK
+// writes it: the API 04.04 keys of both views and ZIVORN.ini.
+TEST_F(MsiPackage, InstallWithAnAddressStoresItWhereOkWould) {
+  const std::string address = "10.20.30.40";
+  ASSERT_EQ(Install("VORN_PACKAGE", "install-address", "ADDRESS=" + address), 0u)
+      << "see " << LogPath("install-address");
+  for (REGSAM view : {kView32, kView64}) {
+    const std::optional<KeyValues> values = ReadKey(view, kDevice0404);
+    ASSERT_TRUE(values.has_value()) << ViewName(view);
+    EXPECT_EQ(values->at("IPAddress"), Text(address)) << ViewName(view);
+  }
+  EXPECT_EQ(IniValue(WindowsFile("ZIVORN.ini"), "DeviceInformation1", "IPAddress"), address);
+  EXPECT_NE(ReadFile(LogPath("install-address")).find(": SetAddress."), std::string::npos);
+}
+
+// A bad ADDRESS, by vornctl's rule, stops the install before anything is
+// written: nothing to roll back (which Wine runs out of order), nothing left.
+TEST_F(MsiPackage, InstallWithABadAddressFailsAndWritesNothing) {
+  const std::string installation = InstallationDirectory();
+  for (const char* address : {"10.0.0.256", "010.0.0.1", "abc"}) {
+    SCOPED_TRACE(address);
+    EXPECT_EQ(Install("VORN_PACKAGE", "install-bad-address", std::string("ADDRESS=") + address),
+              static_cast<DWORD>(ERROR_INSTALL_FAILURE));
+    const std::string log = ReadFile(LogPath("install-bad-address"));
+    EXPECT_NE(log.find(std::string("ADDRESS \"") + address + "\" is not a dotted IPv4 address"), std::string::npos)
+        << "the log does not name the problem";
+    EXPECT_TRUE(InstalledProducts().empty());
+    for (REGSAM view : {kView32, kView64}) {
+      EXPECT_FALSE(KeyExists(view, kParent0404)) << ViewName(view);
+      EXPECT_FALSE(KeyExists(view, kParent0500)) << ViewName(view);
+    }
+    for (const char* file : kSettingsFiles) EXPECT_FALSE(FileExists(WindowsFile(file))) << file;
+    EXPECT_FALSE(FileExists(installation)) << installation;
+    EXPECT_TRUE(ShortcutPath().empty());
+  }
 }
 
 // The rollback runs "delete" after a failure behind the registration. Its

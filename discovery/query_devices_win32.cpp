@@ -12,6 +12,7 @@
 
 #include "discovery/listening_window.h"
 #include "discovery/mdns_query.h"
+#include "discovery/owned_socket_win32.h"
 #include "discovery/response_parser.h"
 #include "discovery/winsock_session_win32.h"
 
@@ -27,23 +28,12 @@ void ReportWinsockError(std::FILE* to) {
   std::fflush(to);
 }
 
-class UdpSocket {
+class UdpSocket : public OwnedSocket {
  public:
-  UdpSocket() : socket_(::socket(AF_INET, SOCK_DGRAM, 0)) {}
-  ~UdpSocket() {
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  }
-  UdpSocket(const UdpSocket&) = delete;
-  UdpSocket& operator=(const UdpSocket&) = delete;
-
-  bool IsValid() const { return socket_ != INVALID_SOCKET; }
-  SOCKET Get() const { return socket_; }
+  UdpSocket() : OwnedSocket(SOCK_DGRAM, 0) {}
 
   // Options whose value is one byte wide, as the multicast loop and TTL are set here.
-  void SetByteOption(int name, char value) const { setsockopt(socket_, IPPROTO_IP, name, &value, 1); }
-
- private:
-  SOCKET socket_;
+  void SetByteOption(int name, char value) const { setsockopt(Get(), IPPROTO_IP, name, &value, 1); }
 };
 
 sockaddr_in MdnsEndpoint(ULONG address) {

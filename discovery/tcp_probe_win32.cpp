@@ -5,35 +5,25 @@
 #include <ws2tcpip.h>
 // clang-format on
 
+#include "discovery/owned_socket_win32.h"
 #include "discovery/winsock_session_win32.h"
 
 namespace vorn {
 namespace {
 
-class TcpSocket {
+class TcpSocket : public OwnedSocket {
  public:
-  TcpSocket() : socket_(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) {}
-  ~TcpSocket() {
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  }
-  TcpSocket(const TcpSocket&) = delete;
-  TcpSocket& operator=(const TcpSocket&) = delete;
-
-  bool IsValid() const { return socket_ != INVALID_SOCKET; }
-  SOCKET Get() const { return socket_; }
+  TcpSocket() : OwnedSocket(SOCK_STREAM, IPPROTO_TCP) {}
 
   // The error a finished non-blocking connect left on the socket.
   int PendingError() const {
     int error = 0;
     int size = sizeof error;
-    if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0) {
+    if (getsockopt(Get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0) {
       return WSAGetLastError();
     }
     return error;
   }
-
- private:
-  SOCKET socket_;
 };
 
 ProbeOutcome Failed(int error) { return {ClassifyConnectError(error), error}; }

@@ -36,16 +36,21 @@ run_ctest() {  # label, report name, ctest arguments... (--output-junit is added
   [ "$status" -eq 0 ] || failures=$((failures + 1))
 }
 
+# A check that is one test: label, what its success says, command...
+run_check() {
+  local label=$1 passed_text=$2; shift 2
+  if "$@"; then
+    passed_total=$((passed_total + 1))
+    summaries+=("$label: $passed_text")
+  else
+    failures=$((failures + 1))
+    failed_total=$((failed_total + 1))
+    summaries+=("$label: FAILED")
+  fi
+}
+
 echo "== formatting"
-# One test: every C++ file as .clang-format has it.
-if bash scripts/check-format.sh; then
-  passed_total=$((passed_total + 1))
-  summaries+=("format: every C++ file as .clang-format has it")
-else
-  failures=$((failures + 1))
-  failed_total=$((failed_total + 1))
-  summaries+=("format: FAILED (scripts/check-format.sh --fix)")
-fi
+run_check format "every C++ file as .clang-format has it (--fix formats)" bash scripts/check-format.sh
 
 echo "== native tests"
 run_ctest native native ctest --preset native -j"$(nproc)"
@@ -59,14 +64,7 @@ parser_seconds=$((fuzz_budget - pe_seconds > 0 ? fuzz_budget - pe_seconds : 1))
 for run in "response_parser $parser_seconds" "pe_machine $pe_seconds"; do
   read -r target seconds <<<"$run"
   echo "== fuzzing $target for $seconds s"
-  if bash scripts/fuzz.sh "$seconds" "$target"; then
-    passed_total=$((passed_total + 1))
-    summaries+=("fuzzing $target: no crash in $seconds s")
-  else
-    failures=$((failures + 1))
-    failed_total=$((failed_total + 1))
-    summaries+=("fuzzing $target: FAILED")
-  fi
+  run_check "fuzzing $target" "no crash in $seconds s" bash scripts/fuzz.sh "$seconds" "$target"
 done
 
 echo "== Windows tests under Wine"

@@ -44,8 +44,6 @@ bool MatchesIdentity(const RegKey& key, const IdentityCheck (&order)[N]) {
 // How often the removal looks for the deleted key again before it deletes the parent.
 constexpr int kReopenAttempts = 100;
 
-// A fresh registration and the repair write what they can: a value that
-// cannot be written leaves the rest to be written all the same.
 constexpr char kWritesPassOver[] = "each write is tried; one that fails leaves the others to do";
 
 }  // namespace
@@ -81,10 +79,18 @@ std::string ChannelValueName(const char* format, int channel) {
   return name;
 }
 
+void WriteTextPassingOver(const RegKey& key, const char* name, const std::string& text) {
+  IgnoreResult(key.SetText(name, text), kWritesPassOver);
+}
+
+void WriteNumberPassingOver(const RegKey& key, const char* name, std::uint32_t value) {
+  IgnoreResult(key.SetNumber(name, value), kWritesPassOver);
+}
+
 void WriteChannelValues(const RegKey& key) {
   for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
     for (const char* format : layout::kChannelFormats) {
-      IgnoreResult(key.SetNumber(ChannelValueName(format, channel), layout::kChannelValue), kWritesPassOver);
+      WriteNumberPassingOver(key, ChannelValueName(format, channel).c_str(), layout::kChannelValue);
     }
   }
 }
@@ -96,12 +102,8 @@ std::string ProductVersionText(FileVersions& versions, const std::string& librar
 }
 
 void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant, const RegKey& key) {
-  const auto text = [&](const char* name, const std::string& value) {
-    IgnoreResult(key.SetText(name, value), kWritesPassOver);
-  };
-  const auto number = [&](const char* name, std::uint32_t value) {
-    IgnoreResult(key.SetNumber(name, value), kWritesPassOver);
-  };
+  const auto text = [&](const char* name, const std::string& value) { WriteTextPassingOver(key, name, value); };
+  const auto number = [&](const char* name, std::uint32_t value) { WriteNumberPassingOver(key, name, value); };
   const bool api0404 = variant.api == ApiVersion::V0404;
   const std::string library = DriverLibraryPath(env.system, variant);
 

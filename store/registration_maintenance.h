@@ -55,8 +55,11 @@ std::string DriverLibraryPath(SystemInfo& system, const RegistrationVariant& var
 // composed uncut whatever its length.
 std::string ConfigApplicationPath(const std::string& presentPath);
 std::string LoggingDirectoryPath(const std::string& presentPath);
-// The sixteen channel values, channel by channel, each 1. A write that fails
-// is passed over.
+// The writes of a fresh registration and of the repair: each is tried, and
+// one that fails leaves the others to be written all the same.
+void WriteTextPassingOver(const RegKey& key, const char* name, const std::string& text);
+void WriteNumberPassingOver(const RegKey& key, const char* name, std::uint32_t value);
+// The sixteen channel values, channel by channel, each 1, written so.
 void WriteChannelValues(const RegKey& key);
 // A channel value name: one of layout::kChannelFormats with its channel number.
 std::string ChannelValueName(const char* format, int channel);

@@ -104,40 +104,35 @@ void RegistrationSession::LoadRegistration(DeviceSettings& settings) {
 void RegistrationSession::RepairRegistration(DeviceSettings& settings) {
   // Each repair write is tried; one that fails leaves the rest to do, and
   // none of them reaches LastRegistryStatus.
-  constexpr char kRepairPassesOver[] = "the repair writes what it can";
   const RegKey& key = keys_.Key0404;
-  const auto text = [&](const RegKey& target, const char* name, const std::string& value) {
-    IgnoreResult(target.SetText(name, value), kRepairPassesOver);
-  };
-  const auto number = [&](const char* name, std::uint32_t value) {
-    IgnoreResult(key.SetNumber(name, value), kRepairPassesOver);
-  };
+  const auto text = [&](const char* name, const std::string& value) { WriteTextPassingOver(key, name, value); };
+  const auto number = [&](const char* name, std::uint32_t value) { WriteNumberPassingOver(key, name, value); };
   const std::string presentPath =
       ReadPresentPath(env_.profiles, env_.system, kRegistration0404View32.driverSettingsFile);
-  text(key, layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
-  text(key, layout::kValueVendor, layout::kVendorText);
+  text(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
+  text(layout::kValueVendor, layout::kVendorText);
 
   const std::string library0404 = DriverLibraryPath(env_.system, kRegistration0404View32);
   const std::string library0500 = DriverLibraryPath(env_.system, kRegistration0500View32);
-  text(key, layout::kValueFunctionLibrary, library0404);
-  text(key, layout::kValueName, layout::kNameText);
+  text(layout::kValueFunctionLibrary, library0404);
+  text(layout::kValueName, layout::kNameText);
   WriteChannelValues(key);
   settings.ProtocolsSupported = ProtocolsSupportedText();
   number(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
-  text(key, layout::kValueApiVersion, kRegistration0404View32.apiVersionText);
+  text(layout::kValueApiVersion, kRegistration0404View32.apiVersionText);
 
   // A library without a readable version leaves each key its own API version
   // text, as a fresh registration does.
-  text(key, layout::kValueProductVersion, ProductVersionText(env_.versions, library0404, kRegistration0404View32));
-  text(keys_.Key0500, layout::kValueProductVersion,
-       ProductVersionText(env_.versions, library0500, kRegistration0500View32));
+  text(layout::kValueProductVersion, ProductVersionText(env_.versions, library0404, kRegistration0404View32));
+  WriteTextPassingOver(keys_.Key0500, layout::kValueProductVersion,
+                       ProductVersionText(env_.versions, library0500, kRegistration0500View32));
 
   number(layout::kValueLogging, settings.Logging);
   // The installation directory is read afresh for the log folder, as it
   // always has been: the settings file may have changed meanwhile.
   const std::string presentPathAgain =
       ReadPresentPath(env_.profiles, env_.system, kRegistration0404View32.driverSettingsFile);
-  text(key, layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPathAgain));
+  text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPathAgain));
 }
 
 void RegistrationSession::Write(const RegKey& key, const char* name, std::uint32_t value) {

@@ -1,31 +1,17 @@
 #pragma once
-// The four J1962 pin pairs as the pin switching dialog names them, the
-// registry value of each, and its field in the dialog's settings.
+// vornctl's view of the pin pairs (ui/pin_pairs.h): the channels a pair may
+// be given, and a channel per pair.
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 
-#include "store/registry_layout.h"
-#include "ui/device_settings.h"
+#include "ui/pin_pairs.h"
 
 namespace vorn::ctl {
 
-struct PinPair {
-  const char* name;       // as `set --pins` takes it: "6-14"
-  const char* valueName;  // "DWCAN J1962 Pins 6, 14"
-  std::uint32_t PinSwitchSettings::*field;
-};
-
-// In the dialog's order.
-inline constexpr PinPair kPinPairs[] = {
-    {"6-14", layout::kValuePins6And14, &PinSwitchSettings::Pins6And14},
-    {"3-11", layout::kValuePins3And11, &PinSwitchSettings::Pins3And11},
-    {"12-13", layout::kValuePins12And13, &PinSwitchSettings::Pins12And13},
-    {"1-9", layout::kValuePins1And9, &PinSwitchSettings::Pins1And9},
-};
-inline constexpr std::size_t kPinPairCount = sizeof kPinPairs / sizeof kPinPairs[0];
+using vorn::kPinPairCount;
+using vorn::kPinPairs;
 
 // Device channels the dialog offers.
 inline constexpr std::uint32_t kFirstChannel = 1;

@@ -3,34 +3,21 @@
 #include "store/registration_maintenance.h"
 #include "store/registry_layout.h"
 #include "store/settings_files.h"
+#include "ui/pin_pairs.h"
 
 namespace vorn {
 namespace {
 
-// The fields the save writes, one bit each, for remembering which could not be read.
+// The fields the save writes, one bit each, for remembering which could not
+// be read; the pin pairs follow from kFieldPins, one bit each in kPinPairs' order.
 enum SavedField : std::uint32_t {
   kFieldAddress = 1u << 0,
   kFieldPort = 1u << 1,
   kFieldLogging = 1u << 2,
-  kFieldPins6And14 = 1u << 3,
-  kFieldPins3And11 = 1u << 4,
-  kFieldPins12And13 = 1u << 5,
-  kFieldPins1And9 = 1u << 6,
+  kFieldPins = 1u << 3,
 };
 
-// Where each stored pin pair lands in PinSwitchSettings, in the order the
-// display reads and the save writes them.
-struct PinValue {
-  const char* name;
-  std::uint32_t PinSwitchSettings::*field;
-  std::uint32_t savedField;
-};
-constexpr PinValue kPinValues[] = {
-    {layout::kValuePins6And14, &PinSwitchSettings::Pins6And14, kFieldPins6And14},
-    {layout::kValuePins3And11, &PinSwitchSettings::Pins3And11, kFieldPins3And11},
-    {layout::kValuePins12And13, &PinSwitchSettings::Pins12And13, kFieldPins12And13},
-    {layout::kValuePins1And9, &PinSwitchSettings::Pins1And9, kFieldPins1And9},
-};
+constexpr std::uint32_t PinField(std::size_t pair) { return kFieldPins << pair; }
 
 // The address is handled as a registry text: at most 4999 characters.
 constexpr std::size_t kAddressMaxChars = kRegTextCapacity - 1;
@@ -97,7 +84,9 @@ void RegistrationSession::LoadRegistration(DeviceSettings& settings) {
   settings.IPAddress = ReadText(layout::kValueIPAddress, kFieldAddress);
   settings.PortNum = ReadNumber(layout::kValuePortNum, kFieldPort);
   settings.Logging = ReadNumber(layout::kValueLogging, kFieldLogging);
-  for (const PinValue& pin : kPinValues) settings.PinSwitch.*pin.field = ReadNumber(pin.name, pin.savedField);
+  for (std::size_t i = 0; i < kPinPairCount; ++i) {
+    settings.PinSwitch.*kPinPairs[i].field = ReadNumber(kPinPairs[i].valueName, PinField(i));
+  }
   loaded_ = settings;
 }
 
@@ -179,9 +168,10 @@ void RegistrationSession::SaveSettings(DeviceSettings& settings, bool loggingOn,
     WriteRp1210(settings::kSectionVendorInformation, settings::kKeyDebugLevel, DebugLevelText(settings.Logging));
     WriteRp1210(settings::kSectionVendorInformation, settings::kKeyDebugMode, DebugModeText(settings.Logging));
   }
-  for (const PinValue& pin : kPinValues) {
+  for (std::size_t i = 0; i < kPinPairCount; ++i) {
+    const PinPair& pin = kPinPairs[i];
     const std::uint32_t value = settings.PinSwitch.*pin.field;
-    if (Writable(pin.savedField, value, loaded_.PinSwitch.*pin.field)) WriteToAllKeys(pin.name, value);
+    if (Writable(PinField(i), value, loaded_.PinSwitch.*pin.field)) WriteToAllKeys(pin.valueName, value);
   }
 }
 

@@ -1,9 +1,9 @@
 #include "tests/end_to_end/program_driver.h"
 
-#include <aclapi.h>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "tests/support/deny_access_win32.h"
 
 namespace vorn::testing {
 
@@ -211,21 +211,7 @@ void DeleteTree(REGSAM view, const std::string& path) {
 
 bool MakeUnopenable(REGSAM view, const std::string& path) {
   Key key(view, path);
-  if (!key.get()) return false;
-  EXPLICIT_ACCESS_A deny{};
-  deny.grfAccessPermissions = KEY_ALL_ACCESS;
-  deny.grfAccessMode = DENY_ACCESS;
-  deny.grfInheritance = NO_INHERITANCE;
-  char everyone[] = "EVERYONE";
-  ::BuildTrusteeWithNameA(&deny.Trustee, everyone);
-  PACL acl = nullptr;
-  if (::SetEntriesInAclA(1, &deny, nullptr, &acl) != ERROR_SUCCESS) return false;
-  SECURITY_DESCRIPTOR descriptor;
-  const bool changed = ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-                       ::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
-                       ::RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
-  ::LocalFree(acl);
-  return changed;
+  return key.get() != nullptr && DenyEveryoneAccess(key.get());
 }
 
 namespace {

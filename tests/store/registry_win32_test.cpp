@@ -1,12 +1,11 @@
 // The Win32 registry binding against Wine's real registry, in both views, and
 // a find / remove pass end to end on it.
 
-#include <aclapi.h>
-
 #include "store/registration_maintenance.h"
 #include "store/windows_environment_win32.h"
 #include "tests/store/registry_conformance.h"
 #include "tests/store/test_support_win32.h"
+#include "tests/support/deny_access_win32.h"
 
 namespace vorn::testing {
 namespace {
@@ -24,20 +23,7 @@ struct Win32Harness {
   void MakeUnopenable(RegView view, const std::string& path) {
     const RegExpected<RegKey> opened = OpenLocalMachineKey(win32, path, view);
     ASSERT_EQ(opened.result, kRegSuccess);
-    const RegKey& key = opened.value;
-    EXPLICIT_ACCESS_A deny{};
-    deny.grfAccessPermissions = KEY_ALL_ACCESS;
-    deny.grfAccessMode = DENY_ACCESS;
-    deny.grfInheritance = NO_INHERITANCE;
-    char everyone[] = "EVERYONE";
-    BuildTrusteeWithNameA(&deny.Trustee, everyone);
-    PACL acl = nullptr;
-    ASSERT_EQ(SetEntriesInAclA(1, &deny, nullptr, &acl), static_cast<DWORD>(ERROR_SUCCESS));
-    const std::unique_ptr<ACL, decltype(&LocalFree)> ownedAcl(acl, &LocalFree);
-    SECURITY_DESCRIPTOR descriptor;
-    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
-    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE));
-    ASSERT_EQ(RegSetKeySecurity(AsHkey(key), DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
+    ASSERT_TRUE(DenyEveryoneAccess(AsHkey(opened.value)));
   }
 };
 

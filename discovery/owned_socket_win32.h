@@ -5,22 +5,21 @@
 #include <winsock2.h>
 // clang-format on
 
+#include "store/unique_handle.h"
+
 namespace vorn {
 
-class OwnedSocket {
+struct SocketTraits {
+  using Handle = SOCKET;
+  static Handle Invalid() { return INVALID_SOCKET; }
+  static void Close(Handle socket) { ::closesocket(socket); }
+};
+using UniqueSocket = UniqueHandle<SocketTraits>;
+
+// An IPv4 socket of `type` and `protocol`; no socket when it cannot be had.
+class OwnedSocket : public UniqueSocket {
  public:
-  OwnedSocket(int type, int protocol) : socket_(::socket(AF_INET, type, protocol)) {}
-  ~OwnedSocket() {
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  }
-  OwnedSocket(const OwnedSocket&) = delete;
-  OwnedSocket& operator=(const OwnedSocket&) = delete;
-
-  bool IsValid() const { return socket_ != INVALID_SOCKET; }
-  SOCKET Get() const { return socket_; }
-
- private:
-  SOCKET socket_;
+  OwnedSocket(int type, int protocol) : UniqueSocket(::socket(AF_INET, type, protocol)) {}
 };
 
 }  // namespace vorn

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "discovery/dotted_ipv4.h"
+#include "settings/dotted_ipv4.h"
 #include "store/installation_directory.h"
 #include "store/settings_files_win32.h"
 

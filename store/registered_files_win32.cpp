@@ -2,27 +2,10 @@
 
 #include <windows.h>
 
+#include "store/kernel_handle_win32.h"
 #include "store/native_file_system_win32.h"
 
 namespace vorn {
-namespace {
-
-// Owns an open file handle.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-}  // namespace
 
 bool Win32RegisteredFiles::Exists(const std::string& path, RegView view) {
   const NativeFileSystemScope nativeFiles(view == RegView::Native64);
@@ -32,12 +15,12 @@ bool Win32RegisteredFiles::Exists(const std::string& path, RegView view) {
 
 std::vector<std::uint8_t> Win32RegisteredFiles::ReadStart(const std::string& path, RegView view, std::size_t size) {
   const NativeFileSystemScope nativeFiles(view == RegView::Native64);
-  const FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return {};
+  const UniqueFileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) return {};
   std::vector<std::uint8_t> bytes(size);
   DWORD read = 0;
-  if (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(size), &read, nullptr)) return {};
+  if (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(size), &read, nullptr)) return {};
   // Only what was read is the file's.
   bytes.resize(read);
   return bytes;

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "discovery/detect_worker_win32.h"
 #include "framework/paint_dc.h"
 #include "resources/resource.h"
 #include "store/ignore_result.h"
 #include "store/windows_environment_win32.h"
 #include "ui/about_dlg_win32.h"
+#include "ui/detect_worker_win32.h"
 
 namespace vorn {
 namespace {
@@ -136,7 +136,10 @@ void CConfigDlg::OnLogConfiguration() { DoModalOnCopy(LogConfigDialog, &CLogConf
 
 void CConfigDlg::OnPinSwitching() { DoModalOnCopy(PinSwitchDialog, &CPSConfig::PinSwitch, Settings.PinSwitch); }
 
-void CConfigDlg::OnDetect() { StartDetect(DetectTarget{m_hWnd, DeviceList.m_hWnd, ActivityIndicator.m_hWnd}); }
+void CConfigDlg::OnDetect() {
+  IgnoreResult(StartDetect(DetectTarget{m_hWnd, DeviceList.m_hWnd, ActivityIndicator.m_hWnd}),
+               "a worker that cannot start leaves the dialog enabled and unchanged; Detect can be pressed again");
+}
 
 LRESULT CConfigDlg::OnBlinkControl(WPARAM start, LPARAM) {
   ControlBlinkTimer(m_hWnd, start != FALSE);

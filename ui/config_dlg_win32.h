@@ -8,11 +8,11 @@
 
 #include "framework/controls.h"
 #include "framework/dialog.h"
+#include "settings/device_settings.h"
+#include "settings/registration_session.h"
 #include "store/registration_environment.h"
-#include "ui/device_settings.h"
 #include "ui/log_config_dlg_win32.h"
 #include "ui/ps_config_dlg_win32.h"
-#include "ui/registration_session.h"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 
 #include "framework/controls.h"
 #include "framework/dialog.h"
-#include "ui/device_settings.h"
+#include "settings/device_settings.h"
 
 namespace vorn {
 

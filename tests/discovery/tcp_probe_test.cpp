@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-#include "discovery/dotted_ipv4.h"
+#include "settings/dotted_ipv4.h"
 #include "tests/discovery/test_network_win32.h"
 
 namespace vorn::testing {

@@ -1,9 +1,0 @@
-#include "app/json_output.h"
-
-namespace vorn::ctl {
-
-std::string DumpJson(const nlohmann::ordered_json& value) {
-  return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-}
-
-}  // namespace vorn::ctl

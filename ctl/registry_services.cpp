@@ -1,0 +1,239 @@
+#include "ctl/registry_services.h"
+
+#include <set>
+#include <vector>
+
+#include "settings/dotted_ipv4.h"
+#include "settings/registration_session.h"
+#include "store/pe_machine.h"
+#include "store/registration_inspection.h"
+#include "store/registration_maintenance.h"
+#include "store/registry_layout.h"
+#include "store/settings_files.h"
+
+namespace vorn::ctl {
+namespace {
+
+// Room for a stored address; ZIVORN.ini is read as the registry text is.
+constexpr std::size_t kIniAddressCapacity = kRegTextCapacity;
+
+ApiVersion ReportApi(const RegistrationVariant& variant) {
+  return variant.api == vorn::ApiVersion::V0404 ? ApiVersion::V0404 : ApiVersion::V0500;
+}
+
+RegistryView ReportView(const RegistrationVariant& variant) {
+  return variant.view == RegView::Own32 ? RegistryView::Bits32 : RegistryView::Bits64;
+}
+
+std::string Api(const RegistrationVariant& variant) { return variant.apiVersionText; }
+std::string View(const RegistrationVariant& variant) { return variant.view == RegView::Own32 ? "32" : "64"; }
+
+std::optional<std::string> PresentText(const RegistrationInspection& inspection, const char* name) {
+  const InspectedValue* value = inspection.Value(name);
+  if (value == nullptr || value->state != ValueState::Present) return std::nullopt;
+  return value->text;
+}
+
+std::optional<std::uint32_t> PresentNumber(const RegistrationInspection& inspection, const char* name) {
+  const InspectedValue* value = inspection.Value(name);
+  if (value == nullptr || value->state != ValueState::Present) return std::nullopt;
+  return value->number;
+}
+
+std::optional<std::string> IniAddress(RegistrationEnvironment& env) {
+  const std::string text =
+      env.profiles.ReadString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
+                              env.system.WindowsDirectory() + "\\" + settings::kRp1210File, kIniAddressCapacity);
+  // The profile functions give the same empty text for a missing key.
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+// The values a report shows, from the own key.
+RegistrationReport Report(const RegistrationInspection& inspection) {
+  const RegistrationVariant& variant = *inspection.variant;
+  RegistrationReport report;
+  report.api = ReportApi(variant);
+  report.view = ReportView(variant);
+  report.found = inspection.ownKeyName.has_value();
+  report.keyName = inspection.ownKeyName.value_or(std::string());
+  report.address = PresentText(inspection, layout::kValueIPAddress);
+  report.port = PresentNumber(inspection, layout::kValuePortNum);
+  report.logging = PresentNumber(inspection, layout::kValueLogging);
+  for (std::size_t i = 0; i < kPinPairCount; ++i) report.pins[i] = PresentNumber(inspection, kPinPairs[i].valueName);
+  report.productVersion = PresentText(inspection, layout::kValueProductVersion);
+  report.functionLibrary = PresentText(inspection, layout::kValueFunctionLibrary);
+  report.configApplication = PresentText(inspection, layout::kValueConfigApplication);
+  report.loggingDirectory = PresentText(inspection, layout::kValueLoggingDirectory);
+  return report;
+}
+
+class Findings {
+ public:
+  Findings(RegistrationEnvironment& env, RegisteredFiles& files, std::vector<Finding>& out)
+      : env_(env), files_(files), out_(out) {}
+
+  void Check(const RegistrationInspection& inspection) {
+    const RegistrationVariant& variant = *inspection.variant;
+    if (!inspection.ownKeyName) {
+      Add(FindingCode::RegistrationMissing, {Api(variant), View(variant)});
+      return;
+    }
+    if (inspection.ownKeyCount > 1) {
+      Add(FindingCode::DuplicateIdentity, {std::to_string(inspection.ownKeyCount), variant.parentPath, View(variant),
+                                           "\"" + *inspection.ownKeyName + "\""});
+    }
+    for (const InspectedValue& value : inspection.values) {
+      if (value.state == ValueState::Missing) {
+        Add(FindingCode::ValueMissing, {value.name, Api(variant), View(variant)});
+      } else if (value.state == ValueState::WrongKind) {
+        Add(FindingCode::ValueWrongKind, {value.name, Api(variant), View(variant), RegistryTypeName(value.storedType),
+                                          value.kind == ValueKind::Text ? "REG_SZ" : "REG_DWORD"});
+      }
+    }
+    if (const std::optional<std::string> library = PresentText(inspection, layout::kValueFunctionLibrary)) {
+      CheckLibrary(inspection, *library);
+    }
+    if (const std::optional<std::string> program = PresentText(inspection, layout::kValueConfigApplication)) {
+      if (!files_.Exists(*program, variant.view)) {
+        Add(FindingCode::ConfigApplicationMissing, {Api(variant), View(variant), *program});
+      }
+    }
+    if (const std::optional<std::string> address = PresentText(inspection, layout::kValueIPAddress)) {
+      if (!ParseDottedIPv4(*address)) Add(FindingCode::AddressNotDottedIPv4, {*address, Api(variant), View(variant)});
+    }
+  }
+
+  void Add(FindingCode code, const std::vector<std::string>& arguments) {
+    out_.push_back(MakeFinding(code, arguments));
+  }
+
+ private:
+  // The library a client of the view loads: it exists, fits the view's
+  // bitness, and its version is the one the registration states.
+  void CheckLibrary(const RegistrationInspection& inspection, const std::string& library) {
+    const RegistrationVariant& variant = *inspection.variant;
+    if (!files_.Exists(library, variant.view)) {
+      Add(FindingCode::LibraryMissing, {Api(variant), View(variant), library});
+      return;
+    }
+    const std::vector<std::uint8_t> start = files_.ReadStart(library, variant.view, kPeMachineReadSize);
+    const PeMachineReading machine = ReadPeMachine(start.data(), start.size());
+    const PeMachine needed = variant.view == RegView::Own32 ? PeMachine::I386 : PeMachine::X64;
+    if (machine.machine != needed) {
+      Add(FindingCode::LibraryMachineMismatch,
+          {library, DescribePeMachine(machine), View(variant), needed == PeMachine::I386 ? "i386" : "x64"});
+    }
+    const std::optional<std::string> stated = PresentText(inspection, layout::kValueProductVersion);
+    const std::string today = ProductVersionText(env_.versions, library, variant);
+    if (stated && *stated != today) {
+      Add(FindingCode::ProductVersionDiffers, {Api(variant), View(variant), *stated, library, today});
+    }
+  }
+
+  RegistrationEnvironment& env_;
+  RegisteredFiles& files_;
+  std::vector<Finding>& out_;
+};
+
+// The three places the address is kept must agree: a client may read any.
+void CheckAddresses(const StatusReport& report, bool view64, Findings& findings) {
+  const auto address0404 = [&](RegistryView view) -> std::optional<std::string> {
+    for (const RegistrationReport& registration : report.registrations) {
+      if (registration.api == ApiVersion::V0404 && registration.view == view) return registration.address;
+    }
+    return std::nullopt;
+  };
+  const std::optional<std::string> own = address0404(RegistryView::Bits32);
+  const std::optional<std::string> native = view64 ? address0404(RegistryView::Bits64) : std::nullopt;
+  std::set<std::string> distinct;
+  for (const auto* address : {&own, &native, &report.iniAddress}) {
+    if (*address) distinct.insert(**address);
+  }
+  if (distinct.size() <= 1) return;
+  const auto shown = [](const std::optional<std::string>& address) { return address ? *address : "(none)"; };
+  findings.Add(FindingCode::AddressesDisagree,
+               {shown(own), view64 ? shown(native) : "(no 64-bit view)", shown(report.iniAddress)});
+}
+
+}  // namespace
+
+StatusReport RegistryStatusGatherer::Gather() {
+  StatusReport report;
+  std::vector<RegistrationInspection> inspections;
+  bool view64 = false;
+  ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
+    if (variant.view == RegView::Native64) view64 = true;
+    inspections.push_back(InspectRegistration(env_.registry, variant));
+  });
+  report.iniAddress = IniAddress(env_);
+  Findings findings(env_, files_, report.findings);
+  for (const RegistrationInspection& inspection : inspections) {
+    report.registrations.push_back(Report(inspection));
+    findings.Check(inspection);
+    for (const DeviceKeyEntry& entry : inspection.deviceKeys) {
+      if (!entry.opened || entry.ours) continue;
+      report.others.push_back(OtherRegistration{entry.vendor.value_or(std::string()),
+                                                entry.name.value_or(std::string()),
+                                                entry.functionLibrary.value_or(std::string()),
+                                                ReportApi(*inspection.variant), ReportView(*inspection.variant)});
+    }
+  }
+  CheckAddresses(report, view64, findings);
+  return report;
+}
+
+std::optional<RegisteredAddress> RegistryTarget::Read() {
+  const RegistrationInspection inspection = InspectRegistration(registry_, kRegistration0404View32);
+  if (!inspection.ownKeyName) return std::nullopt;
+  return RegisteredAddress{PresentText(inspection, layout::kValueIPAddress),
+                           PresentNumber(inspection, layout::kValuePortNum)};
+}
+
+bool RegistrySettingsWriter::Apply(const RequestedChanges& changes, std::string* failure) {
+  // The dialog's start-up: every registration found or made, loaded, repaired.
+  RegistrationSession session(env_);
+  DeviceSettings settings;
+  session.ObtainRegistrations();
+  session.LoadRegistration(settings);
+  session.RepairRegistration(settings);
+  session.LoadRegistration(settings);
+
+  // What the user would type and choose; the rest stays as loaded.
+  if (changes.logging) settings.Logging = *changes.logging;
+  for (std::size_t i = 0; i < kPinPairCount; ++i) {
+    if (changes.channels[i]) settings.PinSwitch.*kPinPairs[i].field = *changes.channels[i];
+  }
+  const std::string address = changes.address.value_or(settings.IPAddress);
+  session.SaveSettings(settings, settings.Logging != 0, address);
+  session.CloseKeys();
+
+  // Each requested value, read back from every key it belongs in.
+  std::string problem;
+  ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
+    if (!problem.empty()) return;
+    const RegistrationInspection inspection = InspectRegistration(env_.registry, variant);
+    const std::string where = "the API " + Api(variant) + " key (" + View(variant) + "-bit view)";
+    if (!inspection.ownKeyName) {
+      problem = where + " could not be found or created";
+      return;
+    }
+    const auto expect = [&](const char* name, const std::optional<std::string>& text,
+                            const std::optional<std::uint32_t>& number) {
+      if (!problem.empty()) return;
+      if ((text && PresentText(inspection, name) != text) || (number && PresentNumber(inspection, name) != number)) {
+        problem = "\"" + std::string(name) + "\" of " + where + " does not hold what was asked: the write was refused";
+      }
+    };
+    if (variant.api == vorn::ApiVersion::V0404) expect(layout::kValueIPAddress, changes.address, std::nullopt);
+    expect(layout::kValueLogging, std::nullopt, changes.logging);
+    for (std::size_t i = 0; i < kPinPairCount; ++i) expect(kPinPairs[i].valueName, std::nullopt, changes.channels[i]);
+  });
+  if (problem.empty() && changes.address && IniAddress(env_) != changes.address) {
+    problem = "IPAddress of ZIVORN.ini does not hold what was asked: the write was refused";
+  }
+  if (!problem.empty() && failure != nullptr) *failure = problem;
+  return problem.empty();
+}
+
+}  // namespace vorn::ctl

@@ -1,0 +1,35 @@
+// vornctl.exe: the console companion of VORNConfig.exe. The entry point only
+// binds the commands to Windows; everything else is in vorn_ctl_core.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "ctl/registry_services.h"
+#include "ctl/run.h"
+#include "ctl/services_win32.h"
+#include "store/registered_files_win32.h"
+#include "store/windows_environment_win32.h"
+#include "vorn_version.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+
+  vorn::ctl::WinsockDeviceSearch search;
+  vorn::ctl::WinsockConnectionProbe probe;
+  vorn::ctl::TokenAdminRights admin;
+  vorn::RegistrationEnvironment& env = vorn::WindowsRegistrationEnvironment();
+  vorn::Win32RegisteredFiles files;
+  vorn::ctl::RegistryStatusGatherer status(env, files);
+  vorn::ctl::RegistryTarget target(env.registry);
+  vorn::ctl::RegistrySettingsWriter settings(env);
+  vorn::ctl::CtlServices services;
+  services.search = &search;
+  services.probe = &probe;
+  services.admin = &admin;
+  services.status = &status;
+  services.registeredTarget = &target;
+  services.settings = &settings;
+  return vorn::ctl::RunCtl(arguments, VORN_VERSION_TEXT, services, std::cout, std::cerr);
+}

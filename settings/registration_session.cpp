@@ -1,0 +1,187 @@
+#include "settings/registration_session.h"
+
+#include "settings/pin_pairs.h"
+#include "store/registration_maintenance.h"
+#include "store/registry_layout.h"
+#include "store/settings_files.h"
+
+namespace vorn {
+namespace {
+
+// The fields the save writes, one bit each, for remembering which could not
+// be read; the pin pairs follow from kFieldPins, one bit each in kPinPairs' order.
+enum SavedField : std::uint32_t {
+  kFieldAddress = 1u << 0,
+  kFieldPort = 1u << 1,
+  kFieldLogging = 1u << 2,
+  kFieldPins = 1u << 3,
+};
+
+constexpr std::uint32_t PinField(std::size_t pair) { return kFieldPins << pair; }
+
+// The address is handled as a registry text: at most 4999 characters.
+constexpr std::size_t kAddressMaxChars = kRegTextCapacity - 1;
+
+}  // namespace
+
+std::string DebugLevelText(LoggingFlags flags) {
+  std::string text = std::to_string(flags);
+  if (flags & (LogError | LogErrorLegacy)) text = "1";
+  if (flags & LogTrace) text = "2";
+  if (flags & LogData) text = "4";
+  return text;
+}
+
+std::string DebugModeText(LoggingFlags flags) { return (flags & LogAppend) ? "1" : "0"; }
+
+std::string ProtocolsSupportedText() {
+  // The protocol counts as the dialog has always listed them.
+  std::string text =
+      "CAN:4, ISO15765:4, ISO15765_PS:3, CAN_PS:3, FD_ISO15765_PS:3, FD_CAN_PS:3, "
+      "ETHERNET_NDIS:1";
+  // Format by format, then channel by channel: CAN_CH1..4, ISO15765_CH1..4, ...
+  for (const char* format : layout::kChannelFormats) {
+    for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
+      text += ", " + ChannelValueName(format, channel) + ":" + std::to_string(layout::kChannelValue);
+    }
+  }
+  return text;
+}
+
+void RegistrationSession::ObtainRegistrations() {
+  ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
+    if (FindOrCreateRegistration(env_, variant, keys_).created) freshRegistration_ = true;
+  });
+}
+
+std::string RegistrationSession::ReadText(const char* name, std::uint32_t field) {
+  const RegExpected<RegValue> read = keys_.Key0404.ReadValue(name, kRegTextCapacity);
+  lastRegistryStatus_ = read.result;
+  if (!read.ok()) {
+    unread_ |= field;
+    return std::string();
+  }
+  return TextOf(read.value.data);
+}
+
+std::uint32_t RegistrationSession::ReadNumber(const char* name, std::uint32_t field) {
+  const RegExpected<RegValue> read = keys_.Key0404.ReadValue(name, kRegNumberCapacity);
+  lastRegistryStatus_ = read.result;
+  const std::optional<std::uint32_t> number = read.ok() ? NumberOf(read.value.data) : std::nullopt;
+  if (!number) unread_ |= field;
+  return number.value_or(0);
+}
+
+void RegistrationSession::LoadRegistration(DeviceSettings& settings) {
+  unread_ = 0;
+  settings.Vendor = ReadText(layout::kValueVendor);
+  settings.Name = ReadText(layout::kValueName);
+  settings.ConfigApplication = ReadText(layout::kValueConfigApplication);
+  settings.APIVersions = kApiVersionsText;
+  settings.RP1210Version = kRp1210VersionText;
+  settings.TimeStampResolution = ReadNumber(layout::kValueTimeStampResolution);
+  settings.ProductVersion = ReadText(layout::kValueProductVersion);
+  settings.IPAddress = ReadText(layout::kValueIPAddress, kFieldAddress);
+  settings.PortNum = ReadNumber(layout::kValuePortNum, kFieldPort);
+  settings.Logging = ReadNumber(layout::kValueLogging, kFieldLogging);
+  for (std::size_t i = 0; i < kPinPairCount; ++i) {
+    settings.PinSwitch.*kPinPairs[i].field = ReadNumber(kPinPairs[i].valueName, PinField(i));
+  }
+  loaded_ = settings;
+}
+
+void RegistrationSession::RepairRegistration(DeviceSettings& settings) {
+  // Each repair write is tried; one that fails leaves the rest to do, and
+  // none of them reaches LastRegistryStatus.
+  const RegKey& key = keys_.Key0404;
+  const auto text = [&](const char* name, const std::string& value) { WriteTextPassingOver(key, name, value); };
+  const auto number = [&](const char* name, std::uint32_t value) { WriteNumberPassingOver(key, name, value); };
+  const std::string presentPath =
+      ReadPresentPath(env_.profiles, env_.system, kRegistration0404View32.driverSettingsFile);
+  text(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
+  text(layout::kValueVendor, layout::kVendorText);
+
+  const std::string library0404 = DriverLibraryPath(env_.system, kRegistration0404View32);
+  const std::string library0500 = DriverLibraryPath(env_.system, kRegistration0500View32);
+  text(layout::kValueFunctionLibrary, library0404);
+  text(layout::kValueName, layout::kNameText);
+  WriteChannelValues(key);
+  settings.ProtocolsSupported = ProtocolsSupportedText();
+  number(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
+  text(layout::kValueApiVersion, kRegistration0404View32.apiVersionText);
+
+  // A library without a readable version leaves each key its own API version
+  // text, as a fresh registration does.
+  text(layout::kValueProductVersion, ProductVersionText(env_.versions, library0404, kRegistration0404View32));
+  WriteTextPassingOver(keys_.Key0500, layout::kValueProductVersion,
+                       ProductVersionText(env_.versions, library0500, kRegistration0500View32));
+
+  number(layout::kValueLogging, settings.Logging);
+  // The installation directory is read afresh for the log folder, as it
+  // always has been: the settings file may have changed meanwhile.
+  const std::string presentPathAgain =
+      ReadPresentPath(env_.profiles, env_.system, kRegistration0404View32.driverSettingsFile);
+  text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPathAgain));
+}
+
+void RegistrationSession::Write(const RegKey& key, const char* name, std::uint32_t value) {
+  lastRegistryStatus_ = key.SetNumber(name, value);
+}
+
+void RegistrationSession::Write(const RegKey& key, const char* name, const std::string& text) {
+  lastRegistryStatus_ = key.SetText(name, text);
+}
+
+template <class Value>
+void RegistrationSession::WriteToApi0404Keys(const char* name, const Value& value) {
+  Write(keys_.Key0404, name, value);
+  if (env_.system.RunningUnderWow64()) Write(keys_.Key0404View64, name, value);
+}
+
+void RegistrationSession::WriteRp1210(const char* section, const char* key, const std::string& text) {
+  IgnoreResult(env_.profiles.WriteString(section, key, text, settings::kRp1210File),
+               "OK ends the dialog whatever the file says; the registry keys hold the settings too");
+}
+
+void RegistrationSession::WriteToAllKeys(const char* name, std::uint32_t value) {
+  Write(keys_.Key0404, name, value);
+  Write(keys_.Key0500, name, value);
+  if (env_.system.RunningUnderWow64()) {
+    Write(keys_.Key0404View64, name, value);
+    Write(keys_.Key0500View64, name, value);
+  }
+}
+
+void RegistrationSession::SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address) {
+  if (!loggingOn) settings.Logging = 0;
+  settings.IPAddress = address.substr(0, kAddressMaxChars);
+
+  if (Writable(kFieldAddress, settings.IPAddress, loaded_.IPAddress)) {
+    WriteToApi0404Keys(layout::kValueIPAddress, settings.IPAddress);
+    WriteRp1210(settings::kSectionDeviceInformation, settings::kKeyIPAddress, settings.IPAddress);
+  }
+  if (Writable(kFieldPort, settings.PortNum, loaded_.PortNum)) {
+    WriteToApi0404Keys(layout::kValuePortNum, settings.PortNum);
+  }
+  if (Writable(kFieldLogging, settings.Logging, loaded_.Logging)) {
+    WriteToAllKeys(layout::kValueLogging, settings.Logging);
+    WriteRp1210(settings::kSectionVendorInformation, settings::kKeyDebugLevel, DebugLevelText(settings.Logging));
+    WriteRp1210(settings::kSectionVendorInformation, settings::kKeyDebugMode, DebugModeText(settings.Logging));
+  }
+  for (std::size_t i = 0; i < kPinPairCount; ++i) {
+    const PinPair& pin = kPinPairs[i];
+    const std::uint32_t value = settings.PinSwitch.*pin.field;
+    if (Writable(PinField(i), value, loaded_.PinSwitch.*pin.field)) WriteToAllKeys(pin.valueName, value);
+  }
+}
+
+void RegistrationSession::CloseKeys() {
+  if (env_.system.RunningUnderWow64()) {
+    lastRegistryStatus_ = keys_.Key0500View64.Close();
+    lastRegistryStatus_ = keys_.Key0404View64.Close();
+  }
+  lastRegistryStatus_ = keys_.Key0500.Close();
+  lastRegistryStatus_ = keys_.Key0404.Close();
+}
+
+}  // namespace vorn

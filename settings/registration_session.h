@@ -1,0 +1,96 @@
+#pragma once
+// The main dialog's registry and settings-file work: obtaining the
+// registration keys, loading what the dialog shows, repairing the fixed values
+// at every start, saving on OK and closing the keys on Cancel. The dialog class
+// only moves values between this and its controls. Portable: it reaches the
+// system through RegistrationEnvironment.
+
+#include <string>
+
+#include "settings/device_settings.h"
+#include "store/registration_environment.h"
+#include "store/registration_variant.h"
+
+namespace vorn {
+
+// Texts the dialog shows in place of stored values.
+inline constexpr char kApiVersionsText[] = "04.04, 05.00";
+inline constexpr char kRp1210VersionText[] = "RP1210-C";
+
+// "DebugLevel" of ZIVORN.ini: "4" for Data, else "2" for Trace, else "1" for
+// Error (or bit 3), else the whole word in unsigned decimal.
+std::string DebugLevelText(LoggingFlags flags);
+// "DebugMode" of ZIVORN.ini: "1" when logs are appended, else "0".
+std::string DebugModeText(LoggingFlags flags);
+// The supported-protocols text: the protocol counts, then the sixteen channels.
+std::string ProtocolsSupportedText();
+
+class RegistrationSession {
+ public:
+  explicit RegistrationSession(RegistrationEnvironment& env) : env_(env) {}
+
+  // Finds or creates the registrations in their fixed order: the two of the
+  // own view, then, when the WOW64 probe (asked once, here) says so, the two of
+  // the 64-bit view. Sets FreshRegistration when any was written afresh.
+  void ObtainRegistrations();
+
+  // Loads what the dialog shows from Key0404. A value that cannot be read as
+  // its kind gives its field empty text or 0, and is remembered as unread for
+  // the save. ProtocolsSupported and SwcanPin1 are left as they are.
+  void LoadRegistration(DeviceSettings& settings);
+
+  // Rewrites the fixed values of Key0404 (and "ProductVersion" of Key0500),
+  // writes "Logging" back as loaded, and composes ProtocolsSupported. The
+  // 64-bit-view keys are not touched.
+  void RepairRegistration(DeviceSettings& settings);
+
+  // The save on OK. `loggingOn` is the "Turn Logging ON" switch; `address` the
+  // text of the address box. Clears Logging when the switch is off, takes the
+  // address, and writes the keys and ZIVORN.ini in their fixed order.
+  // A field whose value could not be read at the last load, and which still
+  // holds what was shown for it, is not written anywhere: the working keys
+  // keep their values rather than take an empty text or 0 the user never saw
+  // stored. What the user typed or chose is written as always.
+  void SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address);
+
+  // Cancel: closes the keys, the 64-bit-view ones first, in reverse order.
+  void CloseKeys();
+
+  RegistrationKeys& Keys() { return keys_; }
+  // Whether any registration was written afresh at this start.
+  bool FreshRegistration() const { return freshRegistration_; }
+  // The outcome of the last registry read, write or close of the load, the
+  // save or Cancel.
+  RegResult LastRegistryStatus() const { return lastRegistryStatus_; }
+
+ private:
+  std::string ReadText(const char* name, std::uint32_t field = 0);
+  std::uint32_t ReadNumber(const char* name, std::uint32_t field = 0);
+  void Write(const RegKey& key, const char* name, std::uint32_t value);
+  void Write(const RegKey& key, const char* name, const std::string& text);
+  // Writes `value` into Key0404, then, on 64-bit Windows, Key0404View64.
+  template <class Value>
+  void WriteToApi0404Keys(const char* name, const Value& value);
+  // Writes `value` into Key0404, Key0500, then, on 64-bit Windows, the two
+  // 64-bit-view keys.
+  void WriteToAllKeys(const char* name, std::uint32_t value);
+  // One entry of ZIVORN.ini.
+  void WriteRp1210(const char* section, const char* key, const std::string& text);
+
+  // Whether a field may be written: it was read at the last load, or the
+  // user has changed it since.
+  template <class Value>
+  bool Writable(std::uint32_t field, const Value& current, const Value& shown) const {
+    return !(unread_ & field) || current != shown;
+  }
+
+  RegistrationEnvironment& env_;
+  RegistrationKeys keys_;
+  // The saved fields as the last load gave them, and which of them it could not read.
+  DeviceSettings loaded_;
+  std::uint32_t unread_ = 0;
+  bool freshRegistration_ = false;
+  RegResult lastRegistryStatus_ = kRegSuccess;
+};
+
+}  // namespace vorn

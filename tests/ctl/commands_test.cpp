@@ -1,0 +1,326 @@
+// vornctl's commands end to end over fakes of their services: what goes to
+// standard output and standard error, the exit status, and which service is
+// asked what (in particular: nothing is written on bad input).
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "ctl/exit_status.h"
+#include "ctl/run.h"
+#include "ctl/status_text.h"
+#include "tests/discovery/dns_packet_builder.h"
+
+namespace vorn::testing {
+using namespace vorn::ctl;
+namespace {
+
+struct FakeSearch : DeviceSearch {
+  DiscoveredDevices answers;
+  std::vector<int> calls;
+  bool fails = false;
+  DiscoveredDevices Search(int quietSeconds) override {
+    calls.push_back(quietSeconds);
+    if (fails) throw std::runtime_error("out of sockets");
+    return answers;
+  }
+};
+
+struct ProbeCall {
+  std::uint32_t address;
+  std::uint16_t port;
+  std::chrono::milliseconds bound;
+  bool operator==(const ProbeCall& o) const { return address == o.address && port == o.port && bound == o.bound; }
+};
+
+struct FakeProbe : ConnectionProbe {
+  ProbeOutcome outcome{ProbeResult::Reachable, 0};
+  std::vector<ProbeCall> calls;
+  ProbeOutcome Probe(std::uint32_t address, std::uint16_t port, std::chrono::milliseconds bound) override {
+    calls.push_back({address, port, bound});
+    return outcome;
+  }
+};
+
+struct FakeTarget : RegisteredTarget {
+  std::optional<RegisteredAddress> stored;
+  std::optional<RegisteredAddress> Read() override { return stored; }
+};
+
+struct FakeGatherer : StatusGatherer {
+  StatusReport report;
+  StatusReport Gather() override { return report; }
+};
+
+struct FakeAdmin : AdminRights {
+  bool held = true;
+  int asked = 0;
+  bool Held() override {
+    ++asked;
+    return held;
+  }
+};
+
+struct FakeWriter : SettingsWriter {
+  std::vector<RequestedChanges> applied;
+  std::string failure;
+  bool Apply(const RequestedChanges& changes, std::string* why) override {
+    applied.push_back(changes);
+    *why = failure;
+    return failure.empty();
+  }
+};
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class CtlCommands : public ::testing::Test {
+ protected:
+  CtlCommands() {
+    services_.search = &search_;
+    services_.probe = &probe_;
+    services_.registeredTarget = &target_;
+    services_.status = &gatherer_;
+    services_.admin = &admin_;
+    services_.settings = &writer_;
+  }
+
+  Outcome Ctl(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    const int status = RunCtl(arguments, "3.04", services_, out, err);
+    return {status, out.str(), err.str()};
+  }
+
+  FakeSearch search_;
+  FakeProbe probe_;
+  FakeTarget target_;
+  FakeGatherer gatherer_;
+  FakeAdmin admin_;
+  FakeWriter writer_;
+  CtlServices services_;
+};
+
+TEST_F(CtlCommands, HelpVersionAndUsageErrors) {
+  const Outcome version = Ctl({"--version"});
+  EXPECT_EQ(version.status, kExitOk);
+  EXPECT_EQ(version.out, "vornctl 3.04\n");
+  EXPECT_EQ(version.err, "");
+
+  const Outcome help = Ctl({"probe", "--help"});
+  EXPECT_EQ(help.status, kExitOk);
+  EXPECT_NE(help.out.find("--timeout-ms"), std::string::npos);
+  EXPECT_TRUE(probe_.calls.empty());
+
+  const Outcome bad = Ctl({"detect", "--quiet-seconds", "99"});
+  EXPECT_EQ(bad.status, kExitUsage);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "vornctl: --quiet-seconds: Value 99 not in range 1 to 20\n");
+  EXPECT_TRUE(search_.calls.empty());
+}
+
+TEST_F(CtlCommands, DetectListsEachDeviceOnceInOrderOfFirstArrival) {
+  search_.answers = {{Address(10, 78, 0, 20), "beta"},
+                     {Address(10, 78, 0, 3), "alpha"},
+                     {Address(10, 78, 0, 20), "beta-again"},
+                     {Address(10, 78, 0, 3), "alpha"}};
+  const Outcome text = Ctl({"detect", "--quiet-seconds", "3"});
+  EXPECT_EQ(text.status, kExitOk);
+  EXPECT_EQ(text.out, "10.78.0.20  beta\n10.78.0.3   alpha\n");
+  EXPECT_EQ(text.err, "searching...\n");
+  EXPECT_EQ(search_.calls, std::vector<int>{3});
+
+  const Outcome json = Ctl({"detect", "--json"});
+  EXPECT_EQ(json.status, kExitOk);
+  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"({"devices":[
+      {"address":"10.78.0.20","label":"beta"},{"address":"10.78.0.3","label":"alpha"}]})"));
+  EXPECT_EQ(search_.calls, (std::vector<int>{3, 1})) << "the dialog's quiet interval by default";
+}
+
+TEST_F(CtlCommands, DetectWithoutAnswerEndsWithOne) {
+  const Outcome text = Ctl({"detect"});
+  EXPECT_EQ(text.status, kExitProblem);
+  EXPECT_EQ(text.out, "");
+  EXPECT_EQ(text.err, "searching...\nno device answered\n");
+  const Outcome json = Ctl({"detect", "--json"});
+  EXPECT_EQ(json.status, kExitProblem);
+  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"({"devices":[]})"));
+}
+
+TEST_F(CtlCommands, DetectShowsAHostileLabelSafely) {
+  search_.answers = {{Address(10, 78, 0, 5), "two\nlines\xff"}};
+  EXPECT_EQ(Ctl({"detect"}).out, "10.78.0.5  two\\x0Alines\xff\n");
+  EXPECT_EQ(nlohmann::json::parse(Ctl({"detect", "--json"}).out)["devices"][0]["label"], "two\nlines\xEF\xBF\xBD");
+}
+
+TEST_F(CtlCommands, ProbePrintsOneWordAndEndsWithZeroOnlyWhenReachable) {
+  const struct {
+    ProbeResult result;
+    const char* printed;
+    int status;
+  } cases[] = {
+      {ProbeResult::Reachable, "reachable\n", kExitOk},
+      {ProbeResult::Refused, "refused\n", kExitProblem},
+      {ProbeResult::TimedOut, "timed out\n", kExitProblem},
+      {ProbeResult::Unreachable, "unreachable\n", kExitProblem},
+  };
+  for (const auto& c : cases) {
+    probe_.outcome = {c.result, 0};
+    const Outcome run = Ctl({"probe", "--address", "10.78.0.2", "--port", "7001", "--timeout-ms", "300"});
+    EXPECT_EQ(run.out, c.printed);
+    EXPECT_EQ(run.status, c.status) << c.printed;
+    EXPECT_EQ(run.err, "probing 10.78.0.2:7001 for up to 300 ms\n");
+  }
+  EXPECT_EQ(probe_.calls.back(), (ProbeCall{Address(10, 78, 0, 2), 7001, std::chrono::milliseconds(300)}));
+}
+
+TEST_F(CtlCommands, ProbeTakesWhatIsNotGivenFromTheRegistration) {
+  target_.stored = RegisteredAddress{std::string("10.78.0.2"), 7000u};
+  EXPECT_EQ(Ctl({"probe"}).status, kExitOk);
+  EXPECT_EQ(probe_.calls.back(), (ProbeCall{Address(10, 78, 0, 2), 7000, std::chrono::milliseconds(2000)}));
+  EXPECT_EQ(Ctl({"probe", "--port", "23"}).status, kExitOk);
+  EXPECT_EQ(probe_.calls.back(), (ProbeCall{Address(10, 78, 0, 2), 23, std::chrono::milliseconds(2000)}));
+  EXPECT_EQ(Ctl({"probe", "--address", "10.78.0.9"}).status, kExitOk);
+  EXPECT_EQ(probe_.calls.back(), (ProbeCall{Address(10, 78, 0, 9), 7000, std::chrono::milliseconds(2000)}));
+}
+
+TEST_F(CtlCommands, ProbeWithoutAUsableRegisteredTargetTriesNothing) {
+  const struct {
+    std::optional<RegisteredAddress> stored;
+    const char* message;
+  } cases[] = {
+      {std::nullopt, "vornctl probe: no API 04.04 registration holds an address\n"},
+      {RegisteredAddress{std::nullopt, 7000u}, "vornctl probe: IPAddress is not stored\n"},
+      {RegisteredAddress{std::string("10.78.0"), 7000u},
+       "vornctl probe: the registered IPAddress \"10.78.0\" is not a dotted IPv4 address\n"},
+      {RegisteredAddress{std::string("10.78.0.2"), std::nullopt}, "vornctl probe: PortNum is not stored\n"},
+      {RegisteredAddress{std::string("10.78.0.2"), 0u}, "vornctl probe: the registered PortNum 0 is not a port\n"},
+      {RegisteredAddress{std::string("10.78.0.2"), 65536u},
+       "vornctl probe: the registered PortNum 65536 is not a port\n"},
+  };
+  for (const auto& c : cases) {
+    target_.stored = c.stored;
+    const Outcome run = Ctl({"probe"});
+    EXPECT_EQ(run.status, kExitProblem);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.message);
+  }
+  EXPECT_TRUE(probe_.calls.empty());
+
+  services_.registeredTarget = nullptr;
+  const Outcome unavailable = Ctl({"probe", "--address", "10.78.0.2"});
+  EXPECT_EQ(unavailable.status, kExitNotAvailable);
+  EXPECT_NE(unavailable.err.find("vornctl probe: not available in this build"), std::string::npos);
+  EXPECT_TRUE(probe_.calls.empty());
+}
+
+TEST_F(CtlCommands, SetOnBadInputAsksNothingAndWritesNothing) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"set", "--address", "10.78.0.256"},
+      {"set", "--address", "10.78.0.9", "--logging", "on:everything"},
+      {"set", "--address", "10.78.0.9", "--pins", "6-14=1,2-3=4"},
+      {"set", "--dry-run", "--pins", "6-14=99"},
+      {"set"},
+  };
+  for (const auto& arguments : bad) {
+    const Outcome run = Ctl(arguments);
+    EXPECT_EQ(run.status, kExitUsage) << ::testing::PrintToString(arguments);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_EQ(admin_.asked, 0);
+  EXPECT_TRUE(writer_.applied.empty());
+}
+
+TEST_F(CtlCommands, SetDryRunChecksOnly) {
+  const Outcome run = Ctl({"set", "--dry-run", "--address", "10.78.0.9"});
+  EXPECT_EQ(run.status, kExitOk);
+  EXPECT_EQ(run.out, "set: the arguments are valid; nothing was written (dry run)\n");
+  EXPECT_EQ(admin_.asked, 0) << "a check needs no rights";
+  EXPECT_TRUE(writer_.applied.empty());
+}
+
+TEST_F(CtlCommands, SetNeedsAdministratorRightsBeforeTheFirstWrite) {
+  admin_.held = false;
+  const Outcome run = Ctl({"set", "--address", "10.78.0.9"});
+  EXPECT_EQ(run.status, kExitNotAdministrator);
+  EXPECT_EQ(run.err, "vornctl set: administrator rights are needed to write the registrations; nothing was written\n");
+  EXPECT_TRUE(writer_.applied.empty());
+}
+
+TEST_F(CtlCommands, SetHandsTheWholeRequestToTheWriterOnce) {
+  const Outcome run = Ctl({"set", "--address", "10.78.0.9", "--logging", "on", "--pins", "1-9=12"});
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  ASSERT_EQ(writer_.applied.size(), 1u);
+  EXPECT_EQ(writer_.applied[0].address, "10.78.0.9");
+  EXPECT_EQ(writer_.applied[0].logging, LogAllRecords);
+  EXPECT_EQ(writer_.applied[0].channels, (PinChannels{std::nullopt, std::nullopt, std::nullopt, 12u}));
+
+  writer_.failure = "cannot open the API 04.04 key (5)";
+  const Outcome failed = Ctl({"set", "--logging", "off"});
+  EXPECT_EQ(failed.status, kExitProblem);
+  EXPECT_EQ(failed.err, "vornctl set: cannot open the API 04.04 key (5)\n");
+
+  services_.settings = nullptr;
+  const Outcome unavailable = Ctl({"set", "--logging", "off"});
+  EXPECT_EQ(unavailable.status, kExitNotAvailable);
+  EXPECT_NE(unavailable.err.find("vornctl set: not available in this build"), std::string::npos);
+  EXPECT_EQ(writer_.applied.size(), 2u);
+}
+
+TEST_F(CtlCommands, StatusExitFollowsTheFindings) {
+  RegistrationReport registration;
+  registration.found = true;
+  registration.keyName = "Zandor Instruments - VORN";
+  gatherer_.report.registrations.push_back(registration);
+  gatherer_.report.findings.push_back(MakeFinding(FindingCode::AddressNotDottedIPv4, {"x", "04.04", "32"}));
+
+  const Outcome warning = Ctl({"status"});
+  EXPECT_EQ(warning.status, kExitOk);
+  EXPECT_EQ(warning.out, RenderStatusText(gatherer_.report));
+
+  gatherer_.report.findings.push_back(MakeFinding(FindingCode::ValueMissing, {"PortNum", "04.04", "32"}));
+  const Outcome error = Ctl({"status", "--json"});
+  EXPECT_EQ(error.status, kExitProblem);
+  const nlohmann::json json = nlohmann::json::parse(error.out);
+  EXPECT_EQ(json["findings"][1]["code"], "value-missing");
+  EXPECT_FALSE(json.contains("probe"));
+  EXPECT_TRUE(probe_.calls.empty()) << "no connection attempt without --probe";
+}
+
+TEST_F(CtlCommands, StatusProbeAddsTheRegisteredTarget) {
+  target_.stored = RegisteredAddress{std::string("10.78.0.2"), 7000u};
+  probe_.outcome = {ProbeResult::Refused, 10061};
+  const Outcome text = Ctl({"status", "--probe"});
+  EXPECT_NE(text.out.find("\nProbe 10.78.0.2:7000: refused\n"), std::string::npos) << text.out;
+  EXPECT_EQ(text.status, kExitOk) << "the probe is no finding";
+  const Outcome json = Ctl({"status", "--probe", "--json"});
+  EXPECT_EQ(nlohmann::json::parse(json.out)["probe"]["result"], "refused");
+  EXPECT_EQ(probe_.calls.size(), 2u);
+}
+
+TEST_F(CtlCommands, AFailingServiceEndsWithOneLineAndOne) {
+  search_.fails = true;
+  const Outcome run = Ctl({"detect"});
+  EXPECT_EQ(run.status, kExitProblem);
+  EXPECT_EQ(run.err, "searching...\nvornctl: out of sockets\n");
+}
+
+TEST_F(CtlCommands, MissingServicesAreNamedNotFaked) {
+  services_ = CtlServices{};
+  for (const char* command : {"status", "detect"}) {
+    const Outcome run = Ctl({command});
+    EXPECT_EQ(run.status, kExitNotAvailable) << command;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind(std::string("vornctl ") + command + ": not available in this build (", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace vorn::testing

@@ -1,0 +1,306 @@
+// vornctl's registry services over the in-memory store: each finding from a
+// small change to a healthy installation, the registered target, and `set`
+// writing what the dialog's OK writes, or nothing at all on bad input.
+
+#include "ctl/registry_services.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "ctl/exit_status.h"
+#include "ctl/run.h"
+#include "settings/registration_session.h"
+#include "store/registration_maintenance.h"
+#include "tests/store/registration_fixture.h"
+#include "tests/support/device_constants.h"
+
+namespace vorn::testing {
+using namespace vorn::ctl;
+namespace {
+
+constexpr char kIni[] = "C:\\windows\\ZIVORN.ini";
+constexpr char kProgram32[] = "C:\\VORN32\\VORNConfig.exe";
+constexpr char kProgram64[] = "C:\\VORN64\\VORNConfig.exe";
+
+// The start of a PE image built for `machine`.
+std::vector<std::uint8_t> PeImage(std::uint16_t machine) {
+  std::vector<std::uint8_t> bytes(0x80, 0);
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  bytes[0x3C] = 0x40;
+  bytes[0x40] = 'P';
+  bytes[0x41] = 'E';
+  bytes[0x44] = static_cast<std::uint8_t>(machine);
+  bytes[0x45] = static_cast<std::uint8_t>(machine >> 8);
+  return bytes;
+}
+
+// Files by path and the view they are seen from.
+class FakeFiles final : public RegisteredFiles {
+ public:
+  std::map<std::pair<std::string, RegView>, std::vector<std::uint8_t>> files;
+  bool Exists(const std::string& path, RegView view) override { return files.count({path, view}) != 0; }
+  std::vector<std::uint8_t> ReadStart(const std::string& path, RegView view, std::size_t size) override {
+    const auto found = files.find({path, view});
+    if (found == files.end()) return {};
+    return {found->second.begin(), found->second.begin() + std::min(size, found->second.size())};
+  }
+};
+
+// A healthy installation on 64-bit Windows: every registration fresh, the
+// libraries of the right machines and versions, the configuration programs.
+struct Installation {
+  explicit Installation(MemorySystemInfo& system)
+      : profiles(system), versions(system), env{registry, profiles, system, versions} {
+    profiles.Seed("C:\\windows\\j2534VORN32.INI", "DefaultDirectory", "PresentPath", "C:\\VORN32");
+    profiles.Seed("C:\\windows\\j2534VORN64.INI", "DefaultDirectory", "PresentPath", "C:\\VORN64");
+    for (const RegistrationVariant* variant :
+         {&kRegistration0404View32, &kRegistration0500View32, &kRegistration0404View64, &kRegistration0500View64}) {
+      const std::string library = DriverLibraryPath(system, *variant);
+      const bool own = variant->view == RegView::Own32;
+      files.files[{library, variant->view}] = PeImage(own ? 0x014C : 0x8664);
+      versions.files[library] = {std::string("3.04.") + (own ? "32" : "64"), std::nullopt};
+    }
+    files.files[{kProgram32, RegView::Own32}] = {'M', 'Z'};
+    files.files[{kProgram64, RegView::Native64}] = {'M', 'Z'};
+    RegistrationSession session(env);
+    session.ObtainRegistrations();
+    session.CloseKeys();
+  }
+
+  MemoryRegistry registry;
+  MemoryProfileFiles profiles;
+  FakeFileVersions versions;
+  FakeFiles files;
+  RegistrationEnvironment env;
+};
+
+class CtlRegistryTest : public ::testing::Test {
+ protected:
+  CtlRegistryTest() { system_.wow64 = true; }
+
+  static std::set<std::string> FindingIds(const StatusReport& report) {
+    std::set<std::string> ids;
+    for (const Finding& finding : report.findings) ids.insert(KindOf(finding.code).id);
+    return ids;
+  }
+
+  MemorySystemInfo system_;
+};
+
+TEST_F(CtlRegistryTest, AHealthyInstallationHasNoFindingsAndListsWhatIsRegistered) {
+  Installation install(system_);
+  SeedDeviceKey(install.registry, RegView::Native64, std::string(kParent0404) + "\\Acme - Box", "Acme", "Box");
+  install.registry.SeedText(RegView::Native64, std::string(kParent0404) + "\\Acme - Box", "FunctionLibrary",
+                            "C:\\a.dll");
+  RegistryStatusGatherer gatherer(install.env, install.files);
+  const StatusReport report = gatherer.Gather();
+  EXPECT_TRUE(report.findings.empty()) << report.findings.front().text;
+  EXPECT_EQ(StatusExitStatus(report.findings), kExitOk);
+  ASSERT_EQ(report.registrations.size(), 4u);
+  const RegistrationReport& own0404 = report.registrations[0];
+  EXPECT_TRUE(own0404.found);
+  EXPECT_EQ(own0404.keyName, "Zandor Instruments - VORN");
+  EXPECT_EQ(own0404.address, "192.168.1.1");
+  EXPECT_EQ(own0404.port, 7000u);
+  EXPECT_EQ(own0404.pins[0], 1u);
+  EXPECT_EQ(own0404.productVersion, "3.04.32");
+  EXPECT_EQ(own0404.configApplication, kProgram32);
+  EXPECT_FALSE(report.registrations[1].address) << "API 05.00 keeps no address";
+  EXPECT_EQ(report.registrations[3].view, RegistryView::Bits64);
+  EXPECT_EQ(report.iniAddress, "192.168.1.1");
+  ASSERT_EQ(report.others.size(), 1u);
+  EXPECT_EQ(report.others[0].vendor, "Acme");
+  EXPECT_EQ(report.others[0].library, "C:\\a.dll");
+  EXPECT_EQ(report.others[0].view, RegistryView::Bits64);
+}
+
+TEST_F(CtlRegistryTest, EachFaultGivesItsFinding) {
+  const std::string library64 = "C:\\windows\\system32\\j2534VORN64.dll";
+  struct Case {
+    const char* title;
+    std::function<void(Installation&)> damage;
+    std::set<std::string> findings;
+    int exitStatus;
+  };
+  const Case cases[] = {
+      {"a registration missing",
+       [](Installation& i) { IgnoreResult(i.registry.DeleteKeyByPath(kDevice0500, RegView::Native64), "seeding"); },
+       {"registration-missing"},
+       kExitProblem},
+      {"two keys with the identity",
+       [](Installation& i) {
+         SeedDeviceKey(i.registry, RegView::Own32, std::string(kParent0404) + "\\Zz copy", kOwnVendor, kOwnName);
+       },
+       {"duplicate-identity"},
+       kExitProblem},
+      {"a number stored as text",
+       [](Installation& i) { i.registry.SeedText(RegView::Own32, kDevice0404, "PortNum", "7000"); },
+       {"value-wrong-kind"},
+       kExitProblem},
+      {"a key with the identity only",
+       [](Installation& i) {
+         IgnoreResult(i.registry.DeleteKeyByPath(kDevice0500, RegView::Own32), "seeding");
+         SeedDeviceKey(i.registry, RegView::Own32, kDevice0500, kOwnVendor, kOwnName);
+       },
+       {"value-missing"},
+       kExitProblem},
+      {"a library missing",
+       [&](Installation& i) {
+         i.files.files.erase({library64, RegView::Native64});
+       },
+       {"library-missing"},
+       kExitProblem},
+      {"a 32-bit library in the 64-bit view",
+       [&](Installation& i) {
+         i.files.files[{library64, RegView::Native64}] = PeImage(0x014C);
+       },
+       {"library-machine"},
+       kExitProblem},
+      {"a library of another version",
+       [&](Installation& i) { i.versions.files[library64].productVersion = "3.05"; },
+       {"product-version"},
+       kExitProblem},
+      {"a configuration program missing",
+       [](Installation& i) {
+         i.files.files.erase({kProgram64, RegView::Native64});
+       },
+       {"config-application-missing"},
+       kExitProblem},
+      {"the settings file names another address",
+       [](Installation& i) { i.profiles.Seed(kIni, "DeviceInformation1", "IPAddress", "10.0.0.9"); },
+       {"addresses-disagree"},
+       kExitProblem},
+      {"an address that is no dotted IPv4 address, everywhere alike",
+       [](Installation& i) {
+         i.registry.SeedText(RegView::Own32, kDevice0404, "IPAddress", "device.local");
+         i.registry.SeedText(RegView::Native64, kDevice0404, "IPAddress", "device.local");
+         i.profiles.Seed(kIni, "DeviceInformation1", "IPAddress", "device.local");
+       },
+       {"address-not-ipv4"},
+       kExitOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Installation install(system_);
+    c.damage(install);
+    RegistryStatusGatherer gatherer(install.env, install.files);
+    const StatusReport report = gatherer.Gather();
+    EXPECT_EQ(FindingIds(report), c.findings);
+    EXPECT_EQ(StatusExitStatus(report.findings), c.exitStatus);
+  }
+}
+
+TEST_F(CtlRegistryTest, TheRegisteredTargetIsTheOwnViewsApi0404Address) {
+  Installation install(system_);
+  install.registry.SeedText(RegView::Own32, kDevice0404, "IPAddress", "10.78.0.2");
+  RegistryTarget target(install.registry);
+  const std::optional<RegisteredAddress> read = target.Read();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->address, "10.78.0.2");
+  EXPECT_EQ(read->port, 7000u);
+  IgnoreResult(install.registry.DeleteKeyByPath(kDevice0404, RegView::Own32), "a missing registration");
+  EXPECT_FALSE(target.Read());
+}
+
+// `set` against the dialog's own start-up and save with the same choices.
+TEST_F(CtlRegistryTest, SetWritesWhatTheDialogsOkWritesAndKeepsWhatItIsNotGiven) {
+  Installation set(system_);
+  Installation dialog(system_);
+  for (Installation* install : {&set, &dialog}) {
+    install->registry.SeedNumber(RegView::Own32, kDevice0404, "DWCAN J1962 Pins 3, 11", 11);
+    install->registry.SeedNumber(RegView::Own32, kDevice0404, "Logging", LogError);
+  }
+
+  RequestedChanges changes;
+  changes.address = "10.20.30.40";
+  changes.channels[0] = 9;  // pins 6, 14
+  RegistrySettingsWriter writer(set.env);
+  std::string failure;
+  ASSERT_TRUE(writer.Apply(changes, &failure)) << failure;
+
+  RegistrationSession session(dialog.env);
+  DeviceSettings settings;
+  session.ObtainRegistrations();
+  session.LoadRegistration(settings);
+  session.RepairRegistration(settings);
+  session.LoadRegistration(settings);
+  settings.PinSwitch.Pins6And14 = 9;
+  session.SaveSettings(settings, true, "10.20.30.40");
+  session.CloseKeys();
+
+  for (const RegView view : {RegView::Own32, RegView::Native64}) {
+    for (const char* key : {kDevice0404, kDevice0500}) {
+      EXPECT_EQ(set.registry.Values(view, key), dialog.registry.Values(view, key)) << key;
+    }
+  }
+  EXPECT_EQ(set.registry.Values(RegView::Own32, kDevice0404)->size(), 38u);
+  EXPECT_EQ(set.profiles.Get(kIni, "DeviceInformation1", "IPAddress"), "10.20.30.40");
+  EXPECT_EQ(set.profiles.Get(kIni, "VendorInformation", "DebugLevel"), "1") << "the stored logging word is kept";
+  ASSERT_EQ(set.profiles.Writes().size(), dialog.profiles.Writes().size());
+  for (std::size_t i = 0; i < set.profiles.Writes().size(); ++i) {
+    EXPECT_EQ(set.profiles.Writes()[i].key, dialog.profiles.Writes()[i].key);
+    EXPECT_EQ(set.profiles.Writes()[i].text, dialog.profiles.Writes()[i].text);
+  }
+}
+
+TEST_F(CtlRegistryTest, SetCreatesMissingRegistrationsAndReportsAKeyThatCannotBeUsed) {
+  MemoryRegistry registry;
+  MemoryProfileFiles profiles(system_);
+  FakeFileVersions versions(system_);
+  RegistrationEnvironment env{registry, profiles, system_, versions};
+  RequestedChanges changes;
+  changes.logging = LogData | LogAppend;
+  RegistrySettingsWriter writer(env);
+  std::string failure;
+  ASSERT_TRUE(writer.Apply(changes, &failure)) << failure;
+  for (const RegView view : {RegView::Own32, RegView::Native64}) {
+    EXPECT_TRUE(registry.KeyExists(view, kDevice0500));
+  }
+  EXPECT_EQ(profiles.Get(kIni, "VendorInformation", "DebugMode"), "1");
+
+  registry.SetUnopenable(RegView::Native64, kDevice0404);
+  changes.logging = LogTrace;
+  EXPECT_FALSE(writer.Apply(changes, &failure));
+  EXPECT_NE(failure.find("API 04.04 key (64-bit view)"), std::string::npos) << failure;
+}
+
+TEST_F(CtlRegistryTest, BadInputToSetWritesNothingAnywhere) {
+  Installation install(system_);
+  struct AlwaysAdmin : AdminRights {
+    bool Held() override { return true; }
+  } admin;
+  RegistrySettingsWriter writer(install.env);
+  CtlServices services;
+  services.admin = &admin;
+  services.settings = &writer;
+  const std::vector<std::vector<std::string>> bad = {
+      {"set", "--address", "10.0.0.256"},
+      {"set", "--address", "010.0.0.1"},
+      {"set", "--address", "10.0.0.1", "--pins", "6-14=13"},
+      {"set", "--pins", "2-10=1"},
+      {"set", "--logging", "on:error,verbose"},
+      {"set", "--logging", "maybe"},
+      {"set", "--address"},
+      {"set", "--pins", "6-14=1", "--colour", "red"},
+  };
+  install.registry.ClearAccesses();
+  const std::size_t fileWritesBefore = install.profiles.Writes().size();
+  const auto keysBefore = install.registry.AllKeys(RegView::Own32);
+  for (const auto& arguments : bad) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCtl(arguments, "3.04", services, out, err), kExitUsage) << arguments.back();
+    const std::string message = err.str();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  }
+  EXPECT_TRUE(install.registry.Accesses().empty()) << "not even opened";
+  EXPECT_EQ(install.registry.AllKeys(RegView::Own32), keysBefore);
+  EXPECT_EQ(install.profiles.Writes().size(), fileWritesBefore);
+}
+
+}  // namespace
+}  // namespace vorn::testing

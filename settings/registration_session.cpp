@@ -56,18 +56,18 @@ void RegistrationSession::ObtainRegistrations() {
 
 std::string RegistrationSession::ReadText(const char* name, std::uint32_t field) {
   const RegExpected<RegValue> read = keys_.Key0404.ReadValue(name, kRegTextCapacity);
-  lastRegistryStatus_ = read.result;
+  lastRegistryStatus_ = read.result();
   if (!read.ok()) {
     unread_ |= field;
     return std::string();
   }
-  return TextOf(read.value.data);
+  return TextOf(read.value().data);
 }
 
 std::uint32_t RegistrationSession::ReadNumber(const char* name, std::uint32_t field) {
   const RegExpected<RegValue> read = keys_.Key0404.ReadValue(name, kRegNumberCapacity);
-  lastRegistryStatus_ = read.result;
-  const std::optional<std::uint32_t> number = read.ok() ? NumberOf(read.value.data) : std::nullopt;
+  lastRegistryStatus_ = read.result();
+  const std::optional<std::uint32_t> number = read.ok() ? NumberOf(read.value().data) : std::nullopt;
   if (!number) unread_ |= field;
   return number.value_or(0);
 }

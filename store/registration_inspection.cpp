@@ -44,13 +44,13 @@ InspectedValue Inspect(const RegKey& key, const ExpectedValue& expected) {
   const std::size_t capacity = expected.kind == ValueKind::Text ? kRegTextCapacity : kRegNumberCapacity;
   const RegExpected<RegValue> read = key.ReadValue(expected.name, capacity);
   if (!read.ok()) return value;
-  value.storedType = read.value.type;
+  value.storedType = read.value().type;
   if (expected.kind == ValueKind::Text) {
-    value.state = IsTextType(read.value.type) ? ValueState::Present : ValueState::WrongKind;
-    if (value.state == ValueState::Present) value.text = TextOf(read.value.data);
+    value.state = IsTextType(read.value().type) ? ValueState::Present : ValueState::WrongKind;
+    if (value.state == ValueState::Present) value.text = TextOf(read.value().data);
   } else {
-    const std::optional<std::uint32_t> number = NumberOf(read.value.data);
-    value.state = read.value.type == kRegDword && number ? ValueState::Present : ValueState::WrongKind;
+    const std::optional<std::uint32_t> number = NumberOf(read.value().data);
+    value.state = read.value().type == kRegDword && number ? ValueState::Present : ValueState::WrongKind;
     if (value.state == ValueState::Present) value.number = *number;
   }
   return value;
@@ -91,21 +91,21 @@ RegistrationInspection InspectRegistration(Registry& registry, const Registratio
 
   RegKey own;
   for (std::uint32_t index = 0;; ++index) {
-    RegExpected<std::string> name = parent.value.SubKeyName(index);
+    RegExpected<std::string> name = parent.value().SubKeyName(index);
     if (!name.ok()) break;
     DeviceKeyEntry entry;
-    entry.keyName = std::move(name.value);
-    RegExpected<RegKey> key = parent.value.OpenSubKey(entry.keyName, variant.view);
+    entry.keyName = std::move(name.value());
+    RegExpected<RegKey> key = parent.value().OpenSubKey(entry.keyName, variant.view);
     entry.opened = key.ok();
     if (entry.opened) {
-      entry.vendor = key.value.ReadText(layout::kValueVendor);
-      entry.name = key.value.ReadText(layout::kValueName);
-      entry.functionLibrary = key.value.ReadText(layout::kValueFunctionLibrary);
-      entry.ours = IsOwnDeviceKey(key.value);
+      entry.vendor = key.value().ReadText(layout::kValueVendor);
+      entry.name = key.value().ReadText(layout::kValueName);
+      entry.functionLibrary = key.value().ReadText(layout::kValueFunctionLibrary);
+      entry.ours = IsOwnDeviceKey(key.value());
     }
     if (entry.ours && ++inspection.ownKeyCount == 1) {
       inspection.ownKeyName = entry.keyName;
-      own = std::move(key.value);
+      own = std::move(key.value());
     }
     inspection.deviceKeys.push_back(std::move(entry));
   }

@@ -141,15 +141,15 @@ ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, cons
   const RegExpected<RegKey> parent = OpenLocalMachineKey(env.registry, variant.parentPath, variant.view);
   if (!parent.ok()) {
     // The create makes the missing parent as well.
-    slot = CreateLocalMachineKey(env.registry, variant.devicePath, variant.view).value;
+    slot = CreateLocalMachineKey(env.registry, variant.devicePath, variant.view).value_or(RegKey());
   } else {
     for (std::uint32_t index = 0;; ++index) {
-      const RegExpected<std::string> name = parent.value.SubKeyName(index);
+      const RegExpected<std::string> name = parent.value().SubKeyName(index);
       if (!name.ok()) {
-        slot = parent.value.CreateSubKey(layout::kDeviceKeyName, variant.view).value;
+        slot = parent.value().CreateSubKey(layout::kDeviceKeyName, variant.view).value_or(RegKey());
         break;
       }
-      slot = parent.value.OpenSubKey(name.value, variant.view).value;
+      slot = parent.value().OpenSubKey(name.value(), variant.view).value_or(RegKey());
       // A key that cannot be opened ends the search with nothing created.
       if (!slot.IsOpen()) return {slot, false};
       if (IsOwnDeviceKey(slot)) return {slot, false};
@@ -165,21 +165,21 @@ void RemoveRegistration(Registry& registry, const RegistrationVariant& variant) 
   if (!parent.ok()) return;
   std::string name;
   for (std::uint32_t index = 0;; ++index) {
-    RegExpected<std::string> next = parent.value.SubKeyName(index);
+    RegExpected<std::string> next = parent.value().SubKeyName(index);
     if (!next.ok()) return;
-    name = std::move(next.value);
-    const RegExpected<RegKey> candidate = parent.value.OpenSubKey(name, variant.view);
+    name = std::move(next.value());
+    const RegExpected<RegKey> candidate = parent.value().OpenSubKey(name, variant.view);
     if (!candidate.ok()) return;
-    if (MatchesIdentity(candidate.value, kRemovalOrder)) break;
+    if (MatchesIdentity(candidate.value(), kRemovalOrder)) break;
   }
   // Whether it went is told by looking for it again, below.
-  IgnoreResult(parent.value.DeleteSubKey(name), "a key with sub-keys stays; the look below sees it");
+  IgnoreResult(parent.value().DeleteSubKey(name), "a key with sub-keys stays; the look below sees it");
   // The key is gone only when it had no sub-keys of its own; while it can still
   // be opened the parent stays.
   for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-    if (parent.value.OpenSubKey(name, variant.view).ok()) return;
+    if (parent.value().OpenSubKey(name, variant.view).ok()) return;
   }
-  IgnoreResult(parent.value.Close(), "the parent is deleted next; a failed close changes nothing");
+  IgnoreResult(parent.value().Close(), "the parent is deleted next; a failed close changes nothing");
   // Deleted only when empty: other vendors' keys keep it.
   IgnoreResult(registry.DeleteKeyByPath(variant.parentPath, variant.view), "other vendors' keys keep the parent");
 }

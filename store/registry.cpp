@@ -9,8 +9,8 @@ namespace {
 
 // An owning key for what the binding opened, or the failure as it came.
 RegExpected<RegKey> Own(Registry& registry, RegExpected<RawKey> opened) {
-  if (!opened.ok()) return {RegKey(), opened.result};
-  return {RegKey(registry, opened.value), opened.result};
+  if (!opened.ok()) return {RegKey(), opened.result()};
+  return {RegKey(registry, opened.value()), opened.result()};
 }
 
 }  // namespace
@@ -77,13 +77,13 @@ RegExpected<RegValue> RegKey::ReadValue(std::string_view name, std::size_t capac
 std::optional<std::string> RegKey::ReadText(std::string_view name) const {
   const RegExpected<RegValue> read = ReadValue(name, kRegTextCapacity);
   if (!read.ok()) return std::nullopt;
-  return TextOf(read.value.data);
+  return TextOf(read.value().data);
 }
 
 std::optional<std::uint32_t> RegKey::ReadNumber(std::string_view name) const {
   const RegExpected<RegValue> read = ReadValue(name, kRegNumberCapacity);
   if (!read.ok()) return std::nullopt;
-  return NumberOf(read.value.data);
+  return NumberOf(read.value().data);
 }
 
 RegExpected<std::string> RegKey::SubKeyName(std::uint32_t index) const {

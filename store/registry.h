@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/ignore_result.h"
@@ -39,14 +41,34 @@ inline constexpr RegResult kRegMoreData{234};
 inline constexpr RegResult kRegNoMoreItems{259};
 inline constexpr RegResult kRegKeyDeleted{1018};
 
-// What a call produced together with its outcome; `value` is meaningful only
-// when the call succeeded.
+// What a call produced together with its outcome. The value can be taken only
+// from a success: taking it from a failure is a programming error, and throws
+// std::logic_error so that it cannot pass unseen.
 template <class T>
-struct [[nodiscard]] RegExpected {
-  T value{};
-  RegResult result;
+class [[nodiscard]] RegExpected {
+ public:
+  RegExpected(T value, RegResult result) : value_(std::move(value)), result_(result) {}
+  // A failure: nothing was produced.
+  RegExpected(RegResult failure) : result_(failure) {}  // NOLINT(google-explicit-constructor)
 
-  bool ok() const { return result.ok(); }
+  bool ok() const { return result_.ok(); }
+  RegResult result() const { return result_; }
+
+  const T& value() const& { return Checked(*this).value_; }
+  T& value() & { return Checked(*this).value_; }
+  T&& value() && { return std::move(Checked(*this).value_); }
+  // The value of a success, else `fallback`.
+  T value_or(T fallback) && { return ok() ? std::move(value_) : std::move(fallback); }
+
+ private:
+  template <class Self>
+  static Self& Checked(Self& self) {
+    if (!self.ok()) throw std::logic_error("the value of a failed registry call was taken");
+    return self;
+  }
+
+  T value_{};
+  RegResult result_;
 };
 
 // Value types as the registry stores them.

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +33,8 @@ class RegistryConformance : public ::testing::Test {
 
   RegKey Create(RegView view, const std::string& below) {
     RegExpected<RegKey> created = CreateLocalMachineKey(registry(), TestPath(below), view);
-    EXPECT_EQ(created.result, kRegSuccess) << below;
-    return std::move(created.value);
+    EXPECT_EQ(created.result(), kRegSuccess) << below;
+    return std::move(created.value());
   }
   RegExpected<RegKey> Open(RegView view, const std::string& below) {
     return OpenLocalMachineKey(registry(), TestPath(below), view);
@@ -49,28 +50,35 @@ TYPED_TEST_P(RegistryConformance, ViewsAreKeptApart) {
   RegKey own = this->Create(RegView::Own32, "OnlyOwn");
   ASSERT_EQ(own.SetText("Where", "own"), kRegSuccess);
   const RegExpected<RegKey> other = this->Open(RegView::Native64, "OnlyOwn");
-  EXPECT_EQ(other.result, kRegFileNotFound);
-  EXPECT_FALSE(other.value.IsOpen());
+  EXPECT_EQ(other.result(), kRegFileNotFound);
+  EXPECT_THROW(static_cast<void>(other.value()), std::logic_error) << "a failure hands out no key";
   RegKey native = this->Create(RegView::Native64, "OnlyOwn");
   EXPECT_FALSE(native.ReadText("Where").has_value());
   // A sub-key reached through an open key lies in that key's view.
   const RegExpected<RegKey> root = OpenLocalMachineKey(this->registry(), kTestRoot, RegView::Own32);
-  ASSERT_EQ(root.result, kRegSuccess);
-  const RegExpected<RegKey> child = root.value.OpenSubKey("OnlyOwn", RegView::Own32);
-  ASSERT_EQ(child.result, kRegSuccess);
-  EXPECT_EQ(child.value.ReadText("Where"), "own");
+  ASSERT_EQ(root.result(), kRegSuccess);
+  const RegExpected<RegKey> child = root.value().OpenSubKey("OnlyOwn", RegView::Own32);
+  ASSERT_EQ(child.result(), kRegSuccess);
+  EXPECT_EQ(child.value().ReadText("Where"), "own");
 }
 
 TYPED_TEST_P(RegistryConformance, NamesIgnoreCaseAndSubKeysEnumerateSorted) {
   for (const char* name : {"beta", "Alpha", "GAMMA", "alpha2"})
     this->Create(RegView::Own32, std::string("Sorted\\") + name);
   const RegExpected<RegKey> opened = this->Open(RegView::Own32, "SORTED");
-  ASSERT_EQ(opened.result, kRegSuccess);
-  const RegKey& parent = opened.value;
+  ASSERT_EQ(opened.result(), kRegSuccess);
+  const RegKey& parent = opened.value();
   std::vector<std::string> names;
-  RegExpected<std::string> name;
-  for (std::uint32_t index = 0; (name = parent.SubKeyName(index)).ok(); ++index) names.push_back(name.value);
-  EXPECT_EQ(name.result, kRegNoMoreItems);
+  RegResult end = kRegSuccess;
+  for (std::uint32_t index = 0;; ++index) {
+    const RegExpected<std::string> name = parent.SubKeyName(index);
+    if (!name.ok()) {
+      end = name.result();
+      break;
+    }
+    names.push_back(name.value());
+  }
+  EXPECT_EQ(end, kRegNoMoreItems);
   EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "alpha2", "beta", "GAMMA"}));
 
   ASSERT_EQ(parent.SetText("MixedCase", "first"), kRegSuccess);
@@ -104,8 +112,8 @@ TYPED_TEST_P(RegistryConformance, ReadersStayWithinTheStoredData) {
   for (const TextCase& c : texts) this->SetRaw(key, c.name, c.type, c.data);
   for (const TextCase& c : texts) EXPECT_EQ(key.ReadText(c.name), c.expected) << c.name;
   EXPECT_FALSE(key.ReadText("Missing").has_value());
-  EXPECT_EQ(key.ReadValue("Missing", kRegTextCapacity).result, kRegFileNotFound);
-  EXPECT_EQ(key.ReadValue("NumberAsText", kRegTextCapacity).value.type, kRegDword) << "the stored type comes along";
+  EXPECT_EQ(key.ReadValue("Missing", kRegTextCapacity).result(), kRegFileNotFound);
+  EXPECT_EQ(key.ReadValue("NumberAsText", kRegTextCapacity).value().type, kRegDword) << "the stored type comes along";
 
   struct NumberCase {
     const char* name;
@@ -130,16 +138,16 @@ TYPED_TEST_P(RegistryConformance, WritersStoreTextWithZeroAndNumbersLittleEndian
   ASSERT_EQ(key.SetText("Text", "192.168.1.1"), kRegSuccess);
   ASSERT_EQ(key.SetNumber("Number", 0x01020304), kRegSuccess);
   const RegExpected<RegValue> text = this->registry().QueryValue(key.Raw(), "Text", 100);
-  ASSERT_EQ(text.result, kRegSuccess);
-  EXPECT_EQ(text.value.type, kRegSz);
-  EXPECT_EQ(std::string(text.value.data.begin(), text.value.data.end()), std::string("192.168.1.1", 12));
+  ASSERT_EQ(text.result(), kRegSuccess);
+  EXPECT_EQ(text.value().type, kRegSz);
+  EXPECT_EQ(std::string(text.value().data.begin(), text.value().data.end()), std::string("192.168.1.1", 12));
   const RegExpected<RegValue> number = this->registry().QueryValue(key.Raw(), "Number", 100);
-  ASSERT_EQ(number.result, kRegSuccess);
-  EXPECT_EQ(number.value.type, kRegDword);
-  EXPECT_EQ(number.value.data, (std::vector<std::uint8_t>{4, 3, 2, 1}));
+  ASSERT_EQ(number.result(), kRegSuccess);
+  EXPECT_EQ(number.value().type, kRegDword);
+  EXPECT_EQ(number.value().data, (std::vector<std::uint8_t>{4, 3, 2, 1}));
   const RegExpected<RegValue> cut = this->registry().QueryValue(key.Raw(), "Text", 5);
-  EXPECT_EQ(cut.result, kRegMoreData);
-  EXPECT_TRUE(cut.value.data.empty());
+  EXPECT_EQ(cut.result(), kRegMoreData);
+  EXPECT_THROW(static_cast<void>(cut.value()), std::logic_error) << "a read too large hands out no data";
 
   RegKey none;
   EXPECT_EQ(none.SetText("Text", "x"), kRegInvalidHandle);
@@ -161,12 +169,12 @@ TYPED_TEST_P(RegistryConformance, DeletesNeedAnEmptyKeyAndLeaveStaleHandles) {
     ASSERT_EQ(parent.DeleteSubKey("Child"), kRegSuccess);
     EXPECT_NE(child.SetText("Late", "x"), kRegSuccess);
     const RegExpected<RegKey> again = parent.OpenSubKey("Child", view);
-    EXPECT_EQ(again.result, kRegFileNotFound);
-    EXPECT_FALSE(again.value.IsOpen());
+    EXPECT_EQ(again.result(), kRegFileNotFound);
+    EXPECT_THROW(static_cast<void>(again.value()), std::logic_error);
 
     ASSERT_EQ(parent.Close(), kRegSuccess);
     EXPECT_EQ(this->registry().DeleteKeyByPath(TestPath("Deleting"), view), kRegSuccess);
-    EXPECT_EQ(this->Open(view, "Deleting").result, kRegFileNotFound);
+    EXPECT_EQ(this->Open(view, "Deleting").result(), kRegFileNotFound);
   }
 }
 
@@ -175,14 +183,14 @@ TYPED_TEST_P(RegistryConformance, UnopenableKeyFailsWithAccessDeniedButCanBeDele
   this->Create(RegView::Own32, "Locked\\Denied");
   this->harness_.MakeUnopenable(RegView::Own32, TestPath("Locked\\Denied"));
   const RegExpected<RegKey> opened = this->Open(RegView::Own32, "Locked");
-  ASSERT_EQ(opened.result, kRegSuccess);
-  const RegKey& parent = opened.value;
+  ASSERT_EQ(opened.result(), kRegSuccess);
+  const RegKey& parent = opened.value();
   const RegExpected<RegKey> denied = parent.OpenSubKey("Denied", RegView::Own32);
-  EXPECT_EQ(denied.result, kRegAccessDenied);
-  EXPECT_FALSE(denied.value.IsOpen());
+  EXPECT_EQ(denied.result(), kRegAccessDenied);
+  EXPECT_THROW(static_cast<void>(denied.value()), std::logic_error);
   const RegExpected<std::string> name = parent.SubKeyName(1);
-  EXPECT_EQ(name.result, kRegSuccess);
-  EXPECT_EQ(name.value, "Denied");
+  EXPECT_EQ(name.result(), kRegSuccess);
+  EXPECT_EQ(name.value(), "Denied");
   EXPECT_EQ(parent.DeleteSubKey("Denied"), kRegSuccess);
 }
 

@@ -22,8 +22,8 @@ struct Win32Harness {
   // Denies everyone every access to the key (the deny lasts while the wineserver runs).
   void MakeUnopenable(RegView view, const std::string& path) {
     const RegExpected<RegKey> opened = OpenLocalMachineKey(win32, path, view);
-    ASSERT_EQ(opened.result, kRegSuccess);
-    ASSERT_TRUE(DenyEveryoneAccess(AsHkey(opened.value)));
+    ASSERT_EQ(opened.result(), kRegSuccess);
+    ASSERT_TRUE(DenyEveryoneAccess(AsHkey(opened.value())));
   }
 };
 
@@ -31,12 +31,12 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Win32, RegistryConformance, ::testing::Types<Win3
 
 TEST(Win32Registry, OwnViewLandsUnderWow6432Node) {
   Win32Harness harness;
-  ASSERT_EQ(CreateLocalMachineKey(harness.win32, TestPath("Landing"), RegView::Own32).result, kRegSuccess);
+  ASSERT_EQ(CreateLocalMachineKey(harness.win32, TestPath("Landing"), RegView::Own32).result(), kRegSuccess);
   EXPECT_EQ(OpenLocalMachineKey(harness.win32, std::string("Software\\Wow6432Node\\VornStoreConformance\\Landing"),
                                 RegView::Native64)
-                .result,
+                .result(),
             kRegSuccess);
-  EXPECT_EQ(OpenLocalMachineKey(harness.win32, TestPath("Landing"), RegView::Native64).result, kRegFileNotFound);
+  EXPECT_EQ(OpenLocalMachineKey(harness.win32, TestPath("Landing"), RegView::Native64).result(), kRegFileNotFound);
 }
 
 // Cleans the two registration parents of both views around a test.
@@ -60,8 +60,8 @@ TEST(Win32Registry, FindCreateAndRemoveEndToEndLeaveOtherVendorsUntouched) {
     const std::string other = std::string(variant->parentPath) + "\\Acme - Box";
     {
       const RegExpected<RegKey> created = CreateLocalMachineKey(env.registry, other, variant->view);
-      ASSERT_EQ(created.result, kRegSuccess);
-      const RegKey& acme = created.value;
+      ASSERT_EQ(created.result(), kRegSuccess);
+      const RegKey& acme = created.value();
       ASSERT_EQ(acme.SetText("Name", "VORN"), kRegSuccess);
       ASSERT_EQ(acme.SetText("Vendor", "Acme"), kRegSuccess);
       ASSERT_EQ(acme.SetNumber("PortNum", 9), kRegSuccess);
@@ -93,7 +93,7 @@ TEST(Win32Registry, FindCreateAndRemoveEndToEndLeaveOtherVendorsUntouched) {
     ASSERT_EQ(found.key.Close(), kRegSuccess);
 
     RemoveRegistration(env.registry, *variant);
-    EXPECT_EQ(OpenLocalMachineKey(env.registry, variant->devicePath, variant->view).result, kRegFileNotFound);
+    EXPECT_EQ(OpenLocalMachineKey(env.registry, variant->devicePath, variant->view).result(), kRegFileNotFound);
     EXPECT_EQ(ReadAllValues(variant->view, other), otherBefore);
 
     // With the other vendor's key gone too, a device key of ours and then the parent go.
@@ -102,7 +102,7 @@ TEST(Win32Registry, FindCreateAndRemoveEndToEndLeaveOtherVendorsUntouched) {
     ASSERT_TRUE(FindOrCreateRegistration(env, *variant, last).created);
     ASSERT_EQ((last.*variant->slot).Close(), kRegSuccess);
     RemoveRegistration(env.registry, *variant);
-    EXPECT_EQ(OpenLocalMachineKey(env.registry, variant->parentPath, variant->view).result, kRegFileNotFound);
+    EXPECT_EQ(OpenLocalMachineKey(env.registry, variant->parentPath, variant->view).result(), kRegFileNotFound);
   }
 }
 

@@ -21,7 +21,7 @@ inline HKEY AsHkey(const RegKey& key) { return reinterpret_cast<HKEY>(key.Raw())
 inline void DeleteTree(RegView view, const std::string& path) {
   Win32Registry registry;
   const RegExpected<RegKey> key = OpenLocalMachineKey(registry, path, view);
-  if (key.ok()) RegDeleteTreeA(AsHkey(key.value), nullptr);
+  if (key.ok()) RegDeleteTreeA(AsHkey(key.value()), nullptr);
   RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), Win32ViewFlag(view), 0);
 }
 
@@ -40,7 +40,7 @@ inline std::vector<RawValue> ReadAllValues(RegView view, const std::string& path
   Win32Registry registry;
   const RegExpected<RegKey> opened = OpenLocalMachineKey(registry, path, view);
   if (!opened.ok()) return values;
-  const RegKey& key = opened.value;
+  const RegKey& key = opened.value();
   for (DWORD index = 0;; ++index) {
     char name[16384];
     DWORD nameSize = sizeof name;

@@ -84,7 +84,7 @@ MemoryRegistry::Node& MemoryRegistry::Root(RegView view) const { return view == 
 
 RawKey MemoryRegistry::LocalMachine() const { return kLocalMachineHandle; }
 
-RegExpected<MemoryRegistry::Target> MemoryRegistry::Resolve(RawKey key, RegView requested) const {
+MemoryRegistry::Outcome<MemoryRegistry::Target> MemoryRegistry::Resolve(RawKey key, RegView requested) const {
   if (key == kLocalMachineHandle) return {Target{requested, requested == RegView::Own32 ? own32_ : native64_}, {}};
   const auto found = handles_.find(key);
   if (found == handles_.end()) return {Target{requested, nullptr}, kRegInvalidHandle};
@@ -106,18 +106,18 @@ void MemoryRegistry::Log(Access access, RegView view, const Node* node, std::str
 }
 
 RegExpected<RawKey> MemoryRegistry::Reach(RawKey parent, std::string_view path, RegView view, WalkMode mode) {
-  const RegExpected<Target> from = Resolve(parent, view);
+  const Outcome<Target> from = Resolve(parent, view);
   const std::string target = from.value.node != nullptr ? JoinPath(from.value.node->path, path) : std::string(path);
-  RegExpected<RawKey> reached{kNoKey, from.result};
+  Outcome<RawKey> reached{kNoKey, from.result};
   if (from.ok()) {
-    const RegExpected<std::shared_ptr<Node>> walked = Walk(from.value.node, path, mode);
+    const Outcome<std::shared_ptr<Node>> walked = Walk(from.value.node, path, mode);
     reached.result = walked.result;
     if (reached.ok() && walked.value->unopenable) reached.result = kRegAccessDenied;
     if (reached.ok()) reached.value = NewHandle(from.value.view, walked.value);
   }
   accesses_.push_back(AccessRecord{mode == WalkMode::Open ? Access::Open : Access::Create, from.value.view, target,
                                    std::string(), reached.result});
-  return reached;
+  return {reached.value, reached.result};
 }
 
 RegExpected<RawKey> MemoryRegistry::OpenKey(RawKey parent, std::string_view path, RegView view) {
@@ -129,8 +129,8 @@ RegExpected<RawKey> MemoryRegistry::CreateKey(RawKey parent, std::string_view pa
 }
 
 RegExpected<std::string> MemoryRegistry::EnumKey(RawKey key, std::uint32_t index) {
-  const RegExpected<Target> target = Resolve(key, RegView::Own32);
-  RegExpected<std::string> name{std::string(), target.result};
+  const Outcome<Target> target = Resolve(key, RegView::Own32);
+  Outcome<std::string> name{std::string(), target.result};
   if (target.ok()) {
     const auto& children = target.value.node->children;
     if (index >= children.size()) {
@@ -140,12 +140,12 @@ RegExpected<std::string> MemoryRegistry::EnumKey(RawKey key, std::uint32_t index
     }
   }
   Log(Access::Enumerate, target.value.view, target.value.node.get(), {}, name.result);
-  return name;
+  return {name.value, name.result};
 }
 
 RegExpected<RegValue> MemoryRegistry::QueryValue(RawKey key, std::string_view name, std::size_t capacity) {
-  const RegExpected<Target> target = Resolve(key, RegView::Own32);
-  RegExpected<RegValue> read{RegValue(), target.result};
+  const Outcome<Target> target = Resolve(key, RegView::Own32);
+  Outcome<RegValue> read{RegValue(), target.result};
   if (target.ok()) {
     const StoredValue* value = target.value.node->FindValue(name);
     if (value == nullptr) {
@@ -157,12 +157,12 @@ RegExpected<RegValue> MemoryRegistry::QueryValue(RawKey key, std::string_view na
     }
   }
   Log(Access::Read, target.value.view, target.value.node.get(), name, read.result);
-  return read;
+  return {read.value, read.result};
 }
 
 RegResult MemoryRegistry::SetValue(RawKey key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
                                    std::size_t size) {
-  const RegExpected<Target> target = Resolve(key, RegView::Own32);
+  const Outcome<Target> target = Resolve(key, RegView::Own32);
   if (target.ok()) target.value.node->Put(name, type, std::vector<std::uint8_t>(data, data + size));
   Log(Access::Write, target.value.view, target.value.node.get(), name, target.result);
   return target.result;
@@ -193,7 +193,7 @@ RegResult MemoryRegistry::DeleteChild(RegView view, Node& parent, std::string_vi
 }
 
 RegResult MemoryRegistry::DeleteSubKey(RawKey parent, std::string_view name) {
-  const RegExpected<Target> target = Resolve(parent, RegView::Own32);
+  const Outcome<Target> target = Resolve(parent, RegView::Own32);
   if (!target.ok()) {
     Log(Access::Delete, target.value.view, target.value.node.get(), {}, target.result);
     return target.result;
@@ -217,8 +217,9 @@ RegResult MemoryRegistry::CloseKey(RawKey key) {
   return kRegSuccess;
 }
 
-RegExpected<std::shared_ptr<MemoryRegistry::Node>> MemoryRegistry::Walk(std::shared_ptr<Node> node,
-                                                                        std::string_view path, WalkMode mode) {
+MemoryRegistry::Outcome<std::shared_ptr<MemoryRegistry::Node>> MemoryRegistry::Walk(std::shared_ptr<Node> node,
+                                                                                    std::string_view path,
+                                                                                    WalkMode mode) {
   for (const std::string_view part : SplitPath(path)) {
     std::shared_ptr<Node> child = node->Child(part);
     if (child == nullptr) {

@@ -87,9 +87,18 @@ class MemoryRegistry final : public Registry {
 
   enum class WalkMode { Open, Create, Seed };
 
+  // What the double's own steps produce with their outcome; unlike
+  // RegExpected, the value is kept on a failure too (for the access log).
+  template <class T>
+  struct Outcome {
+    T value;
+    RegResult result;
+    bool ok() const { return result.ok(); }
+  };
+
   Node& Root(RegView view) const;
   // Follows `path` below `node`; Create and Seed add missing keys (Seed ignoring denials).
-  static RegExpected<std::shared_ptr<Node>> Walk(std::shared_ptr<Node> node, std::string_view path, WalkMode mode);
+  static Outcome<std::shared_ptr<Node>> Walk(std::shared_ptr<Node> node, std::string_view path, WalkMode mode);
   std::vector<AccessRecord> Filter(Access access) const;
   // Opens or creates parent\path into a new handle.
   RegExpected<RawKey> Reach(RawKey parent, std::string_view path, RegView view, WalkMode mode);
@@ -99,7 +108,7 @@ class MemoryRegistry final : public Registry {
     RegView view;
     std::shared_ptr<Node> node;
   };
-  RegExpected<Target> Resolve(RawKey key, RegView requested) const;
+  Outcome<Target> Resolve(RawKey key, RegView requested) const;
   std::shared_ptr<Node> Find(RegView view, std::string_view path) const;
   std::shared_ptr<Node> SeedPath(RegView view, std::string_view path);
   RawKey NewHandle(RegView view, std::shared_ptr<Node> node);

@@ -25,9 +25,16 @@ wixl -a "$arch" -D Arch="$arch" -D Version="$version" -D ProgramDir="$programs" 
   -D CustomActions="$actions" -o "$partial" "$here/VORNConfig.wxs"
 
 # wixl 0.101 writes every custom action that is not deferred as an immediate
-# one. Make the rollback action one: an exe from an installed file (18), run
+# one. Make the rollback action one: a function of a DLL in the Binary table (1), run
 # from the script (0x400) on rollback (0x100), without impersonation (0x800).
-msibuild "$partial" -q "UPDATE \`CustomAction\` SET \`Type\` = 3346 WHERE \`Action\` = 'UndoRegistration'"
+msibuild "$partial" -q "UPDATE \`CustomAction\` SET \`Type\` = 3329 WHERE \`Action\` = 'UndoInstall'"
+# It also drops UpgradeVersion/@IncludeMaximum: the older-version search takes
+# the same version too (min and max inclusive, 0x100 | 0x200). Attributes is
+# part of the row's key, so the row is written anew.
+older=$(msiinfo export "$partial" Upgrade | tr -d '\r' | awk -F'\t' '$7 == "OLDERVERSIONDETECTED" { print $1 " " $2 " " $3 }')
+read -r code minimum maximum <<<"$older"
+msibuild "$partial" -q "DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'OLDERVERSIONDETECTED'" \
+  -q "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMin\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`) VALUES ('$code', '$minimum', '$maximum', 768, 'OLDERVERSIONDETECTED')"
 # It leaves a property without a value out of SecureCustomProperties: ADDRESS
 # must reach the install's server side on Windows also when msiexec was
 # started by a user who is not an administrator.

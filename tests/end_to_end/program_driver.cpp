@@ -145,9 +145,10 @@ namespace {
 
 class Key {
  public:
-  Key(REGSAM view, const std::string& path) {
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS | view, &key_) != ERROR_SUCCESS)
-      key_ = nullptr;
+  // Readers ask only for read rights, so that they also see a key whose
+  // writes are denied.
+  Key(REGSAM view, const std::string& path, REGSAM access = KEY_ALL_ACCESS) {
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access | view, &key_) != ERROR_SUCCESS) key_ = nullptr;
   }
   ~Key() {
     if (key_) ::RegCloseKey(key_);
@@ -163,7 +164,7 @@ class Key {
 }  // namespace
 
 std::optional<KeyValues> ReadKey(REGSAM view, const std::string& path) {
-  Key key(view, path);
+  Key key(view, path, KEY_READ);
   if (!key.get()) return std::nullopt;
   KeyValues values;
   for (DWORD index = 0;; ++index) {
@@ -181,7 +182,7 @@ std::optional<KeyValues> ReadKey(REGSAM view, const std::string& path) {
 }
 
 std::vector<std::string> SubKeys(REGSAM view, const std::string& path) {
-  Key key(view, path);
+  Key key(view, path, KEY_READ);
   std::vector<std::string> names;
   if (!key.get()) return names;
   char name[512];

@@ -2,9 +2,11 @@
 # The packages the package tests install beside the one under test, built from
 # the same source and build folder:
 #   VORNConfig-previous-ARCH.msi  the same package with a lower version
+#   VORNConfig-rebuilt-ARCH.msi   the same package built again: same version,
+#                                 another product code
 #   VORNConfig-failing-ARCH.msi   the package with one more deferred action
-#                                 after the registration that fails, so that
-#                                 the install rolls back
+#                                 after all of its own that fails, so that the
+#                                 install rolls back
 #
 #   make_test_packages.sh ARCH VERSION BUILD_DIR OUTPUT_DIR
 set -euo pipefail
@@ -20,10 +22,13 @@ if [ "$minor" -gt 0 ]; then previous="$major.$((minor - 1))"; else previous="$((
 bash "$here/../../installer/build_package.sh" "$arch" "$previous" "$build" "$build/VORNCustomActions.dll" \
   "$out/VORNConfig-previous-$arch.msi"
 
+bash "$here/../../installer/build_package.sh" "$arch" "$version" "$build" "$build/VORNCustomActions.dll" \
+  "$out/VORNConfig-rebuilt-$arch.msi"
+
 failing="$out/VORNConfig-failing-$arch.msi"
 cp "$build/VORNConfig.msi" "$failing.partial"
 # An exe run from the system folder (34), deferred (0x400): cmd ends with 1.
 msibuild "$failing.partial" \
-  -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('FailAfterRegistration', 1058, 'SystemFolder', '\"[SystemFolder]cmd.exe\" /c exit 1')" \
-  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('FailAfterRegistration', 'NOT Installed', 4035)"
+  -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('FailAfterOwnActions', 1058, 'SystemFolder', '\"[SystemFolder]cmd.exe\" /c exit 1')" \
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('FailAfterOwnActions', 'NOT Installed', 4060)"
 mv -f "$failing.partial" "$failing"

@@ -1,9 +1,9 @@
 // The Windows Installer package under Wine's own msiexec, unattended (/qn):
-// install (also with a device address), upgrade over an older version, failed
-// installs, uninstall. Each
-// case starts from a machine without the product, its registrations and its
-// settings files. The package (x86 or x64) and its test packages come from the
-// environment (tests/installer/CMakeLists.txt).
+// install (also with a device address), upgrade over an older version and
+// replacement by one of the same version, failed installs and their rollback,
+// uninstall. Each case starts from a machine without the product, its
+// registrations and its settings files. The package (x86 or x64) and its test
+// packages come from the environment (tests/installer/CMakeLists.txt).
 #include <windows.h>
 
 #include <msi.h>
@@ -12,14 +12,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "installer/machine_state_win32.h"
+#include "store/kernel_handle_win32.h"
 #include "tests/end_to_end/fresh_registration.h"
 #include "tests/end_to_end/program_fixture.h"
+#include "tests/support/deny_access_win32.h"
 
 namespace vorn::testing {
 namespace {
@@ -56,22 +61,21 @@ DWORD RunInstaller(const std::string& arguments, const std::string& log) {
   std::string commandLine = "msiexec.exe " + arguments + " /qn /l*v \"" + log + "\"";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
+  PROCESS_INFORMATION started{};
   if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+                        &started)) {
     ADD_FAILURE() << "cannot start " << commandLine;
     return ~0u;
   }
+  const OwnedProcess process(started);
   DWORD code = ~0u;
-  if (::WaitForSingleObject(process.hProcess, kInstallerWait) == WAIT_OBJECT_0) {
-    ::GetExitCodeProcess(process.hProcess, &code);
+  if (::WaitForSingleObject(process.process.Get(), kInstallerWait) == WAIT_OBJECT_0) {
+    ::GetExitCodeProcess(process.process.Get(), &code);
   } else {
     ADD_FAILURE() << commandLine << " did not end";
-    ::TerminateProcess(process.hProcess, 99);
-    ::WaitForSingleObject(process.hProcess, 5000);
+    ::TerminateProcess(process.process.Get(), 99);
+    ::WaitForSingleObject(process.process.Get(), 5000);
   }
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
   return code;
 }
 
@@ -152,16 +156,150 @@ std::vector<std::string> InstalledPrograms(const std::string& installation) {
 
 constexpr const char* kSettingsFiles[] = {"ZIVORN.ini", "j2534VORN32.INI", "j2534VORN64.INI"};
 
+// Where the package keeps what it found before its first install.
+constexpr char kMakerKey[] = "Software\\Zandor Instruments";
+
+// A settings file as a client reads it: each section's lines "key=text".
+using IniFile = std::map<std::string, std::vector<std::string>>;
+
+std::vector<std::string> ProfileList(const std::vector<char>& buffer, DWORD length) {
+  std::vector<std::string> items;
+  for (const char* item = buffer.data(); item < buffer.data() + length && *item != '\0';
+       item += std::strlen(item) + 1) {
+    items.emplace_back(item);
+  }
+  return items;
+}
+
+std::optional<IniFile> ReadIni(const std::string& path) {
+  if (!FileExists(path)) return std::nullopt;
+  IniFile file;
+  std::vector<char> buffer(1 << 16);
+  const DWORD length = ::GetPrivateProfileSectionNamesA(buffer.data(), static_cast<DWORD>(buffer.size()), path.c_str());
+  for (const std::string& section : ProfileList(buffer, length)) {
+    std::vector<char> lines(1 << 16);
+    const DWORD size =
+        ::GetPrivateProfileSectionA(section.c_str(), lines.data(), static_cast<DWORD>(lines.size()), path.c_str());
+    file[section] = ProfileList(lines, size);
+  }
+  return file;
+}
+
+// Everything an install may change, as clients read it: every key below the
+// registrations' parents (and the package's own key) in both views with every
+// value and its type, and the three settings files whole.
+struct MachineState {
+  std::map<std::string, std::optional<KeyValues>> keys;  // "view: path"
+  std::map<std::string, std::optional<IniFile>> files;
+};
+
+MachineState ReadMachine() {
+  MachineState state;
+  for (REGSAM view : {kView32, kView64}) {
+    for (const std::string& parent : {std::string(kParent0404), std::string(kParent0500), std::string(kMakerKey)}) {
+      const std::string prefix = std::string(ViewName(view)) + ": ";
+      state.keys[prefix + parent] = ReadKey(view, parent);
+      for (const std::string& name : SubKeys(view, parent)) {
+        state.keys[prefix + parent + "\\" + name] = ReadKey(view, parent + "\\" + name);
+      }
+    }
+  }
+  for (const char* file : kSettingsFiles) state.files[file] = ReadIni(WindowsFile(file));
+  return state;
+}
+
+void ExpectSameMachine(const MachineState& before, const MachineState& after) {
+  for (const auto& [key, values] : before.keys) {
+    const auto now = after.keys.find(key);
+    EXPECT_TRUE(now != after.keys.end() && now->second == values) << key << " changed";
+  }
+  for (const auto& [key, values] : after.keys) {
+    EXPECT_EQ(before.keys.count(key), 1u) << key << " was added";
+  }
+  for (const auto& [file, contents] : before.files) EXPECT_EQ(after.files.at(file), contents) << file;
+}
+
+// What the dialog's OK writes for a changed address, logging and pins.
+constexpr char kUserAddress[] = "10.44.0.7";
+const KeyValues kUserChoices = {
+    {"Logging", Number(3)},
+    {"DWCAN J1962 Pins 6, 14", Number(2)},
+    {"DWCAN J1962 Pins 3, 11", Number(1)},
+};
+
+void WriteUserChoices() {
+  for (REGSAM view : {kView32, kView64}) {
+    WriteKey(view, kDevice0404, kUserChoices);
+    WriteKey(view, kDevice0404, {{"IPAddress", Text(kUserAddress)}});
+    WriteKey(view, kDevice0500, kUserChoices);
+  }
+  ::WritePrivateProfileStringA("DeviceInformation1", "IPAddress", kUserAddress, WindowsFile("ZIVORN.ini").c_str());
+}
+
+// The four registrations of `installation`, with the user's choices.
+void ExpectUserChoicesKept(const std::string& installation) {
+  for (const Registration& r : FreshRegistrations(installation)) {
+    KeyValues expected = r.expected;
+    for (const auto& [name, value] : kUserChoices) expected[name] = value;
+    if (r.device == std::string(kDevice0404)) expected["IPAddress"] = Text(kUserAddress);
+    EXPECT_EQ(ReadKey(r.view, r.device), expected) << r.device << ", " << ViewName(r.view);
+  }
+  EXPECT_EQ(IniValue(WindowsFile("ZIVORN.ini"), "DeviceInformation1", "IPAddress"), kUserAddress);
+}
+
+// A machine the utility configured earlier, from another folder, beside other
+// vendors' keys and the driver package's settings: values of every kind in
+// the registrations, a driver settings file with PresentPath and one without,
+// and a ZIVORN.ini with some of the entries the programs write.
+void ConfigureMachine() {
+  const std::string old = "C:\\Old\\VORN";
+  for (const Registration& r : FreshRegistrations(old)) {
+    KeyValues values = r.expected;
+    for (const auto& [name, value] : kUserChoices) values[name] = value;
+    if (r.device == std::string(kDevice0404)) values["IPAddress"] = Text(kUserAddress);
+    values["Notes"] = Stored{REG_EXPAND_SZ, {'%', 'T', 'E', 'M', 'P', '%', 0}};
+    values["Raw"] = Stored{REG_BINARY, {0, 1, 2, 0xFF}};
+    values["Aliases"] = Stored{REG_MULTI_SZ, {'a', 0, 'b', 0, 0}};
+    values["Unterminated"] = Stored{REG_SZ, {'x', 'y'}};
+    WriteKey(r.view, r.device, values);
+  }
+  for (REGSAM view : {kView32, kView64}) {
+    WriteKey(view, std::string(kParent0404) + "\\Other Vendor - Tool", {{"Vendor", Text("Other Vendor")}});
+  }
+  const std::string ini32 = WindowsFile("j2534VORN32.INI");
+  const std::string ini64 = WindowsFile("j2534VORN64.INI");
+  const std::string rp1210 = WindowsFile("ZIVORN.ini");
+  ::WritePrivateProfileStringA("Driver", "Version", "5.0.32", ini32.c_str());
+  ::WritePrivateProfileStringA("Driver", "Version", "5.0.64", ini64.c_str());
+  ::WritePrivateProfileStringA("DefaultDirectory", "PresentPath", old.c_str(), ini64.c_str());
+  ::WritePrivateProfileStringA("DeviceInformation1", "IPAddress", kUserAddress, rp1210.c_str());
+  ::WritePrivateProfileStringA("DeviceInformation1", "Name", "Bench", rp1210.c_str());
+  ::WritePrivateProfileStringA("VendorInformation", "DebugLevel", "3", rp1210.c_str());
+}
+
+// The log's line that holds `position`.
+std::string LineAt(const std::string& log, std::size_t position) {
+  const std::size_t start = log.rfind('\n', position);
+  const std::size_t end = log.find('\n', position);
+  return log.substr(start == std::string::npos ? 0 : start + 1,
+                    end == std::string::npos ? std::string::npos : end - (start == std::string::npos ? 0 : start + 1));
+}
+
 class MsiPackage : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(Environment("VORN_PACKAGE").empty()) << "the test command names the package";
     RemoveProducts();
-    CleanMachine();
+    Clean();
   }
   void TearDown() override {
     RemoveProducts();
+    Clean();
+  }
+
+  static void Clean() {
     CleanMachine();
+    for (REGSAM view : {kView32, kView64}) DeleteTree(view, kMakerKey);
   }
 
   // What a failed case left installed.
@@ -176,6 +314,24 @@ class MsiPackage : public ::testing::Test {
     }
   }
 };
+
+// Installs the package `first` names, makes the user's choices, and installs
+// the package under test over it: `product` is then the one installed
+// product, not the first one.
+void ReplaceAfterUserChoices(const char* first, const char* logName, std::string& product) {
+  ASSERT_EQ(Install(first, (std::string(logName) + "-first").c_str()), 0u);
+  const std::vector<std::string> previous = InstalledProducts();
+  ASSERT_EQ(previous.size(), 1u);
+  ASSERT_TRUE(KeyExists(kView32, kDevice0404));
+  WriteUserChoices();
+
+  ASSERT_EQ(Install("VORN_PACKAGE", logName), 0u);
+
+  const std::vector<std::string> products = InstalledProducts();
+  ASSERT_EQ(products.size(), 1u) << "the one installed before is replaced";
+  EXPECT_NE(products[0], previous[0]);
+  product = products[0];
+}
 
 TEST_F(MsiPackage, InstallRegistersAfreshAndUninstallRemovesOnlyWhatIsOurs) {
   // Another vendor's registration in both views, and a driver package's
@@ -227,6 +383,11 @@ TEST_F(MsiPackage, InstallRegistersAfreshAndUninstallRemovesOnlyWhatIsOurs) {
   EXPECT_TRUE(InstalledProducts().empty());
   EXPECT_EQ(IniValue(WindowsFile("ZIVORN.ini"), "DeviceInformation1", "IPAddress"), "192.168.1.1")
       << "ZIVORN.ini stays";
+  EXPECT_EQ(IniValue(ini64, "DefaultDirectory", "PresentPath"), "C:\\Drivers\\VORN") << "put back as it was";
+  EXPECT_EQ(IniValue(WindowsFile("j2534VORN32.INI"), "DefaultDirectory", "PresentPath"), std::nullopt)
+      << "the install added it";
+  EXPECT_EQ(IniValue(ini64, "Driver", "Version"), "5.0.64") << "the driver package's keys stay";
+  EXPECT_FALSE(KeyExists(kView32, kMakerKey)) << "the package's record goes";
 }
 
 // The older version goes after the newer one is in place: the quiet start
@@ -234,46 +395,18 @@ TEST_F(MsiPackage, InstallRegistersAfreshAndUninstallRemovesOnlyWhatIsOurs) {
 // registrations to the newer version, so the user's address, logging and pins
 // stay. The files the two versions share stay too.
 TEST_F(MsiPackage, UpgradeKeepsTheUsersSettingsAndReplacesTheOlderVersion) {
-  ASSERT_EQ(Install("VORN_PREVIOUS_PACKAGE", "install-previous"), 0u);
-  const std::vector<std::string> previous = InstalledProducts();
-  ASSERT_EQ(previous.size(), 1u);
-  ASSERT_TRUE(KeyExists(kView32, kDevice0404));
-
-  // What the dialog's OK writes for a changed address, logging and pins.
-  const std::string address = "10.44.0.7";
-  const KeyValues userChoices = {
-      {"Logging", Number(3)},
-      {"DWCAN J1962 Pins 6, 14", Number(2)},
-      {"DWCAN J1962 Pins 3, 11", Number(1)},
-  };
-  for (REGSAM view : {kView32, kView64}) {
-    WriteKey(view, kDevice0404, userChoices);
-    WriteKey(view, kDevice0404, {{"IPAddress", Text(address)}});
-    WriteKey(view, kDevice0500, userChoices);
-  }
-  ::WritePrivateProfileStringA("DeviceInformation1", "IPAddress", address.c_str(), WindowsFile("ZIVORN.ini").c_str());
-
-  ASSERT_EQ(Install("VORN_PACKAGE", "upgrade"), 0u);
-
-  const std::vector<std::string> products = InstalledProducts();
-  ASSERT_EQ(products.size(), 1u) << "the older version is replaced";
-  EXPECT_NE(products[0], previous[0]);
+  std::string product;
+  ASSERT_NO_FATAL_FAILURE(ReplaceAfterUserChoices("VORN_PREVIOUS_PACKAGE", "upgrade", product));
   const std::string installation = InstallationDirectory();
   for (const std::string& installed : InstalledPrograms(installation)) EXPECT_TRUE(FileExists(installed)) << installed;
   EXPECT_FALSE(ShortcutPath().empty()) << "the Start-menu shortcut stays";
-  for (const Registration& r : FreshRegistrations(installation)) {
-    KeyValues expected = r.expected;
-    for (const auto& [name, value] : userChoices) expected[name] = value;
-    if (r.device == std::string(kDevice0404)) expected["IPAddress"] = Text(address);
-    EXPECT_EQ(ReadKey(r.view, r.device), expected) << r.device << ", " << ViewName(r.view);
-  }
-  EXPECT_EQ(IniValue(WindowsFile("ZIVORN.ini"), "DeviceInformation1", "IPAddress"), address);
+  ExpectUserChoicesKept(installation);
   const std::string log = ReadFile(LogPath("upgrade"));
   EXPECT_NE(log.find("Action start"), std::string::npos) << "no verbose log";
   EXPECT_NE(log.find(": RepairRegistration."), std::string::npos);
   EXPECT_EQ(log.find(": Register."), std::string::npos) << "an upgrade must not create afresh";
 
-  ASSERT_EQ(Uninstall(products[0], "uninstall-upgraded"), 0u);
+  ASSERT_EQ(Uninstall(product, "uninstall-upgraded"), 0u);
   ExpectNoRegistrations();
   for (const std::string& installed : InstalledPrograms(installation)) EXPECT_FALSE(FileExists(installed)) << installed;
   EXPECT_FALSE(FileExists(installation));
@@ -297,10 +430,11 @@ TEST_F(MsiPackage, InstallWithAnAddressStoresItWhereOkWould) {
 }
 
 // A bad ADDRESS, by vornctl's rule, stops the install before anything is
-// written: nothing to roll back (which Wine runs out of order), nothing left.
+// written: nothing to roll back, nothing left. The log shows it as given, also
+// when it reads as an installer property ("[ProductCode]").
 TEST_F(MsiPackage, InstallWithABadAddressFailsAndWritesNothing) {
   const std::string installation = InstallationDirectory();
-  for (const char* address : {"10.0.0.256", "010.0.0.1", "abc"}) {
+  for (const char* address : {"10.0.0.256", "010.0.0.1", "abc", "[ProductCode]"}) {
     SCOPED_TRACE(address);
     EXPECT_EQ(Install("VORN_PACKAGE", "install-bad-address", std::string("ADDRESS=") + address),
               static_cast<DWORD>(ERROR_INSTALL_FAILURE));
@@ -318,19 +452,111 @@ TEST_F(MsiPackage, InstallWithABadAddressFailsAndWritesNothing) {
   }
 }
 
-// The rollback runs "delete" after a failure behind the registration. Its
-// effect is not checked: Wine runs the rollback script in the order it was
-// written, so the installed files are gone before "delete" would start
-// (Windows runs it backwards, "delete" first).
-TEST_F(MsiPackage, AnInstallThatFailsAfterRegisteringRunsTheUndoOnRollback) {
-  EXPECT_NE(Install("VORN_FAILING_PACKAGE", "install-failing"), 0u);
+// An install that fails after all of the package's own actions (an action
+// added behind them; with ADDRESS, so that vornctl wrote too) rolls back: the
+// machine is as it was, value for value and type for type, whatever order the
+// engine runs the rollback in (Wine: forwards, the installed programs already
+// gone).
+TEST_F(MsiPackage, AnInstallThatFailsAfterItsActionsLeavesTheMachineAsItWas) {
+  struct Machine {
+    const char* what;
+    void (*prepare)();
+  };
+  for (const Machine& machine :
+       {Machine{"a machine without the product", [] {}}, Machine{"a configured machine", ConfigureMachine}}) {
+    SCOPED_TRACE(machine.what);
+    machine.prepare();
+    const MachineState before = ReadMachine();
+    EXPECT_NE(Install("VORN_FAILING_PACKAGE", "install-failing", "ADDRESS=10.20.30.40"), 0u);
+    EXPECT_TRUE(InstalledProducts().empty());
+    const std::string log = ReadFile(LogPath("install-failing"));
+    const std::size_t failed = log.find("FailAfterOwnActions. Return value 0.");
+    ASSERT_NE(failed, std::string::npos) << "the injected failure did not happen";
+    EXPECT_LT(log.find("RunProgram: running vornctl.exe"), failed) << "SetAddress did not run before it";
+    EXPECT_NE(log.find("UndoInstall: the machine is back as it was", failed), std::string::npos);
+    ExpectSameMachine(before, ReadMachine());
+    for (const std::string& installed : InstalledPrograms(InstallationDirectory())) {
+      EXPECT_FALSE(FileExists(installed)) << installed;
+    }
+    Clean();
+  }
+}
+
+// A program the package runs that fails (here, its writes refused on one view,
+// as to a standard user) fails the install: the log names the program, its
+// arguments and its status, with what it wrote, and the rollback leaves the
+// machine as it was.
+TEST_F(MsiPackage, AProgramThatFailsFailsTheInstallWithItsReasonInTheLog) {
+  ConfigureMachine();
+  {
+    installer::UniqueRegistryKey key;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDevice0404, 0, READ_CONTROL | WRITE_DAC | kView32, key.Put()),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(DenyEveryoneAccess(key.Get(), KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE | WRITE_DAC | WRITE_OWNER));
+  }
+  const MachineState before = ReadMachine();
+  ASSERT_TRUE(before.keys.at(std::string("32-bit view: ") + kDevice0404).has_value()) << "still readable";
+
+  EXPECT_EQ(Install("VORN_PACKAGE", "install-refused", "ADDRESS=10.2.2.2"), static_cast<DWORD>(ERROR_INSTALL_FAILURE));
+
+  const std::string log = ReadFile(LogPath("install-refused"));
+  const std::size_t failed = log.find(" failed with exit status ");
+  ASSERT_NE(failed, std::string::npos) << "the log names no failed program";
+  const std::string line = LineAt(log, failed);
+  const bool register_ = line.find("RunProgram: VORNConfig.exe (" + InstallationDirectory() +
+                                   "\\VORNConfig.exe) with arguments \"create /m\"") != std::string::npos;
+  const bool setAddress = line.find("RunProgram: vornctl.exe (" + InstallationDirectory() +
+                                    "\\vornctl.exe) with arguments \"set --address 10.2.2.2\"") != std::string::npos;
+  EXPECT_TRUE(register_ || setAddress) << line;
+  EXPECT_EQ(line.find(" failed with exit status 0"), std::string::npos) << line;
+  const std::string output = register_ ? "\nVORNConfig.exe: " : "\nvornctl.exe: ";
+  const std::size_t said = log.find(output);
+  EXPECT_TRUE(said != std::string::npos && said < failed) << "nothing the program wrote reached the log";
+
   EXPECT_TRUE(InstalledProducts().empty());
-  const std::string log = ReadFile(LogPath("install-failing"));
-  const std::size_t failed = log.find("FailAfterRegistration. Return value 0.");
-  ASSERT_NE(failed, std::string::npos) << "the injected failure did not happen";
-  EXPECT_NE(log.find(": Register.", 0), std::string::npos);
-  EXPECT_NE(log.find("Action start", failed), std::string::npos);
-  EXPECT_NE(log.find(": UndoRegistration.", failed), std::string::npos) << "no undo on rollback";
+  ExpectSameMachine(before, ReadMachine());
+}
+
+// A package of the same version (a rebuild, or the other build) is replaced
+// as an older version is: the quiet repair keeps the user's settings, one
+// product stays, and its removal removes the registrations.
+TEST_F(MsiPackage, APackageOfTheSameVersionIsReplacedKeepingTheSettings) {
+  for (const char* first : {"VORN_REBUILT_PACKAGE", "VORN_OTHER_BUILD_PACKAGE"}) {
+    SCOPED_TRACE(first);
+    std::string product;
+    ASSERT_NO_FATAL_FAILURE(ReplaceAfterUserChoices(first, "replace-same-version", product));
+    const std::string installation = InstallationDirectory();
+    for (const std::string& installed : InstalledPrograms(installation))
+      EXPECT_TRUE(FileExists(installed)) << installed;
+    // The user's settings in all four keys. The quiet repair points only the
+    // 32-bit view's API 04.04 key at the new folder (the other build's
+    // folder differs); the other keys keep the paths they had.
+    for (const Registration& r : FreshRegistrations(installation)) {
+      const std::optional<KeyValues> values = ReadKey(r.view, r.device);
+      ASSERT_TRUE(values.has_value()) << r.device << ", " << ViewName(r.view);
+      for (const auto& [name, value] : kUserChoices) EXPECT_EQ(values->at(name), value) << name;
+      if (r.device == std::string(kDevice0404)) {
+        EXPECT_EQ(values->at("IPAddress"), Text(kUserAddress));
+      }
+    }
+    EXPECT_EQ(ReadKey(kView32, kDevice0404)->at("ConfigApplication"), Text(installation + "\\VORNConfig.exe"));
+    EXPECT_EQ(IniValue(WindowsFile("ZIVORN.ini"), "DeviceInformation1", "IPAddress"), kUserAddress);
+    for (const char* file : {"j2534VORN32.INI", "j2534VORN64.INI"}) {
+      EXPECT_EQ(IniValue(WindowsFile(file), "DefaultDirectory", "PresentPath"), installation) << file;
+    }
+    const std::string log = ReadFile(LogPath("replace-same-version"));
+    EXPECT_NE(log.find(": RepairRegistration."), std::string::npos);
+    EXPECT_EQ(log.find(": Register."), std::string::npos) << "a replacement must not create afresh";
+
+    ASSERT_EQ(Uninstall(product, "uninstall-same-version"), 0u);
+    ExpectNoRegistrations();
+    EXPECT_TRUE(InstalledProducts().empty());
+    for (const char* file : {"j2534VORN32.INI", "j2534VORN64.INI"}) {
+      EXPECT_EQ(IniValue(WindowsFile(file), "DefaultDirectory", "PresentPath"), std::nullopt) << file;
+    }
+    RemoveProducts();
+    Clean();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Makes an open registry key unopenable, as a broken installation or a policy
-// may: everyone is denied every access. It can still be deleted. The deny
-// lasts while the wineserver runs.
+// may: everyone is denied every access (or only `rights`, e.g. the write
+// rights, as a standard user is). It can still be deleted. The deny lasts
+// while the wineserver runs.
 
 #include <windows.h>
 
@@ -10,15 +11,20 @@
 namespace vorn::testing {
 
 // False when the key's security could not be changed.
-inline bool DenyEveryoneAccess(HKEY key) {
-  EXPLICIT_ACCESS_A deny{};
-  deny.grfAccessPermissions = KEY_ALL_ACCESS;
-  deny.grfAccessMode = DENY_ACCESS;
-  deny.grfInheritance = NO_INHERITANCE;
+inline bool DenyEveryoneAccess(HKEY key, DWORD rights = KEY_ALL_ACCESS) {
   char everyone[] = "EVERYONE";
-  ::BuildTrusteeWithNameA(&deny.Trustee, everyone);
+  EXPLICIT_ACCESS_A entries[2] = {};
+  entries[0].grfAccessPermissions = rights;
+  entries[0].grfAccessMode = DENY_ACCESS;
+  entries[0].grfInheritance = NO_INHERITANCE;
+  ::BuildTrusteeWithNameA(&entries[0].Trustee, everyone);
+  // The new list replaces the key's: what is not denied must be granted.
+  entries[1] = entries[0];
+  entries[1].grfAccessPermissions = KEY_ALL_ACCESS;
+  entries[1].grfAccessMode = GRANT_ACCESS;
+  const ULONG count = rights == KEY_ALL_ACCESS ? 1 : 2;
   PACL acl = nullptr;
-  if (::SetEntriesInAclA(1, &deny, nullptr, &acl) != ERROR_SUCCESS) return false;
+  if (::SetEntriesInAclA(count, entries, nullptr, &acl) != ERROR_SUCCESS) return false;
   SECURITY_DESCRIPTOR descriptor;
   const bool changed = ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
                        ::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&

@@ -51,6 +51,7 @@ package = uuid.uuid5(upgrade_code, "PackageCode " + contents.hexdigest())
 print(f"{{{str(product).upper()}}}", f"{{{str(package).upper()}}}")
 PY
 )
+[ -n "${package_code:-}" ] || { echo "$0: no product or package code" >&2; exit 1; }
 
 partial="$output.partial"
 rm -f "$partial"

@@ -55,19 +55,23 @@ for file in "${shipped[@]}"; do
     cmp -l "$first/$file" "$second/$file" | head -8 | sed 's/^/           /'
   fi
 done
-# The programs are dated by the commit, not by either build's clock.
-for file in "${shipped[@]:0:3}"; do
-  stamp=$(python3 - "$second/$file" <<'PY'
+# The programs are dated by the commit, not by either build's clock. (A build
+# folder configured at an earlier commit keeps that commit's date until
+# cmake configures it again.)
+for build in "$first" "$second"; do
+  for file in "${shipped[@]:0:3}"; do
+    stamp=$(python3 - "$build/$file" <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read(4096)
 header = struct.unpack_from("<I", data, 0x3C)[0]
 print(struct.unpack_from("<I", data, header + 8)[0])
 PY
 )
-  if [ "$stamp" != "$SOURCE_DATE_EPOCH" ]; then
-    differ=1
-    echo "DATED    $file: PE timestamp $stamp, not the commit's $SOURCE_DATE_EPOCH"
-  fi
+    if [ "$stamp" != "$SOURCE_DATE_EPOCH" ]; then
+      differ=1
+      echo "DATED    $build/$file: PE timestamp $stamp, not the commit's $SOURCE_DATE_EPOCH"
+    fi
+  done
 done
 if [ "$differ" -ne 0 ]; then
   echo "reproducible: the second build is kept in $second for a closer look"

@@ -194,9 +194,9 @@ bool RegistrySettingsWriter::Apply(const RequestedChanges& changes, std::string*
   // The dialog's start-up: every registration found or made, loaded, repaired.
   RegistrationSession session(env_);
   DeviceSettings settings;
-  session.ObtainRegistrations();
+  WriteFailures failures = session.ObtainRegistrations();
   session.LoadRegistration(settings);
-  session.RepairRegistration(settings);
+  failures.Append(session.RepairRegistration(settings));
   session.LoadRegistration(settings);
 
   // What the user would type and choose; the rest stays as loaded.
@@ -205,11 +205,15 @@ bool RegistrySettingsWriter::Apply(const RequestedChanges& changes, std::string*
     if (changes.channels[i]) settings.PinSwitch.*kPinPairs[i].field = *changes.channels[i];
   }
   const std::string address = changes.address.value_or(settings.IPAddress);
-  session.SaveSettings(settings, settings.Logging != 0, address);
+  failures.Append(session.SaveSettings(settings, settings.Logging != 0, address));
   session.CloseKeys();
 
-  // Each requested value, read back from every key it belongs in.
   std::string problem;
+  for (const WriteFailure& failed : failures) {
+    problem += (problem.empty() ? "" : "; ") + DescribeFailure(failed);
+  }
+  // Each requested value, read back from every key it belongs in: what the
+  // registry took without a failure and yet does not hold.
   ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
     if (!problem.empty()) return;
     const RegistrationInspection inspection = InspectRegistration(env_.registry, variant);

@@ -68,7 +68,7 @@ struct Installation {
     files.files[{kProgram32, RegView::Own32}] = {'M', 'Z'};
     files.files[{kProgram64, RegView::Native64}] = {'M', 'Z'};
     RegistrationSession session(env);
-    session.ObtainRegistrations();
+    EXPECT_TRUE(session.ObtainRegistrations().empty());
     session.CloseKeys();
   }
 
@@ -225,12 +225,12 @@ TEST_F(CtlRegistryTest, SetWritesWhatTheDialogsOkWritesAndKeepsWhatItIsNotGiven)
 
   RegistrationSession session(dialog.env);
   DeviceSettings settings;
-  session.ObtainRegistrations();
+  EXPECT_TRUE(session.ObtainRegistrations().empty());
   session.LoadRegistration(settings);
-  session.RepairRegistration(settings);
+  EXPECT_TRUE(session.RepairRegistration(settings).empty());
   session.LoadRegistration(settings);
   settings.PinSwitch.Pins6And14 = 9;
-  session.SaveSettings(settings, true, "10.20.30.40");
+  EXPECT_TRUE(session.SaveSettings(settings, true, "10.20.30.40").empty());
   session.CloseKeys();
 
   for (const RegView view : {RegView::Own32, RegView::Native64}) {
@@ -266,7 +266,7 @@ TEST_F(CtlRegistryTest, SetCreatesMissingRegistrationsAndReportsAKeyThatCannotBe
   registry.SetUnopenable(RegView::Native64, kDevice0404);
   changes.logging = LogTrace;
   EXPECT_FALSE(writer.Apply(changes, &failure));
-  EXPECT_NE(failure.find("API 04.04 key (64-bit view)"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("API 04.04 registration (64-bit view)"), std::string::npos) << failure;
 }
 
 TEST_F(CtlRegistryTest, BadInputToSetWritesNothingAnywhere) {

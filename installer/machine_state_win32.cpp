@@ -42,8 +42,8 @@ LSTATUS Values(HKEY key, std::vector<StoredValue>& values) {
   values.clear();
   DWORD nameCapacity = 0;
   DWORD dataCapacity = 0;
-  LSTATUS status = ::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      &nameCapacity, &dataCapacity, nullptr, nullptr);
+  LSTATUS status = ::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nameCapacity,
+                                      &dataCapacity, nullptr, nullptr);
   if (status != ERROR_SUCCESS) return status;
   std::vector<char> name(nameCapacity + 1);
   for (DWORD index = 0;; ++index) {
@@ -51,8 +51,8 @@ LSTATUS Values(HKEY key, std::vector<StoredValue>& values) {
     value.data.resize(std::max<DWORD>(dataCapacity, 1));
     DWORD nameLength = static_cast<DWORD>(name.size());
     DWORD dataLength = static_cast<DWORD>(value.data.size());
-    status = ::RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &value.type, value.data.data(),
-                             &dataLength);
+    status =
+        ::RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &value.type, value.data.data(), &dataLength);
     if (status == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
     // A value that grew while it was read: the snapshot would not be exact.
     if (status != ERROR_SUCCESS) return status;
@@ -177,12 +177,14 @@ void RestoreOwnedKey(const KeyState& state, std::vector<std::string>& problems) 
   }
   for (const std::string& name : toDelete) {
     status = ::RegDeleteValueA(key.Get(), name.c_str());
-    if (status != ERROR_SUCCESS) problems.push_back(Failed("cannot delete \"" + name + "\" of " + Describe(place), status));
+    if (status != ERROR_SUCCESS)
+      problems.push_back(Failed("cannot delete \"" + name + "\" of " + Describe(place), status));
   }
   for (const StoredValue* value : toSet) {
     status = ::RegSetValueExA(key.Get(), value->name.c_str(), 0, value->type, value->data.data(),
                               static_cast<DWORD>(value->data.size()));
-    if (status != ERROR_SUCCESS) problems.push_back(Failed("cannot write \"" + value->name + "\" of " + Describe(place), status));
+    if (status != ERROR_SUCCESS)
+      problems.push_back(Failed("cannot write \"" + value->name + "\" of " + Describe(place), status));
   }
 }
 
@@ -202,7 +204,8 @@ void RestoreParent(const KeyState& state, std::vector<std::string>& problems) {
                                       [&](const std::string& before) { return SameName(before, name); });
     if (wasThere || !IsOwnSubKey(key.Get(), name)) continue;
     status = DeleteTree(state.view, state.path + "\\" + name);
-    if (status != ERROR_SUCCESS) problems.push_back(Failed("cannot delete " + Describe({state.view, state.path + "\\" + name}), status));
+    if (status != ERROR_SUCCESS)
+      problems.push_back(Failed("cannot delete " + Describe({state.view, state.path + "\\" + name}), status));
   }
   if (state.existed) return;
   DWORD subKeys = 0;
@@ -233,8 +236,8 @@ void RemoveWhatEntriesBrought(const std::vector<EntryState>& entries, std::vecto
       continue;
     }
     if (!::WritePrivateProfileStringA(entry.section.c_str(), nullptr, nullptr, entry.file.c_str())) {
-      problems.push_back(Failed("cannot remove [" + entry.section + "] from " + entry.file,
-                                static_cast<LSTATUS>(::GetLastError())));
+      problems.push_back(
+          Failed("cannot remove [" + entry.section + "] from " + entry.file, static_cast<LSTATUS>(::GetLastError())));
     }
   }
   for (const EntryState& entry : entries) {
@@ -391,8 +394,8 @@ std::string Encode(const MachineState& state) {
   }
   for (const EntryState& entry : state.entries) {
     text += "E " + Hex(entry.file) + " " + Hex(entry.section) + " " + Hex(entry.key) + " " +
-            Flag(entry.text.has_value()) + " " + Hex(entry.text.value_or("")) + " " + Flag(entry.sectionExisted) +
-            " " + Flag(entry.fileExisted) + ";";
+            Flag(entry.text.has_value()) + " " + Hex(entry.text.value_or("")) + " " + Flag(entry.sectionExisted) + " " +
+            Flag(entry.fileExisted) + ";";
   }
   return text;
 }

@@ -39,8 +39,8 @@ struct KeyState {
   std::string path;
   bool owned = false;
   bool existed = false;
-  std::vector<StoredValue> values;     // owned keys
-  std::vector<std::string> subKeys;    // parents: the names that were there
+  std::vector<StoredValue> values;   // owned keys
+  std::vector<std::string> subKeys;  // parents: the names that were there
 };
 
 // One key of a settings file (a full path), as its text stood or its absence;

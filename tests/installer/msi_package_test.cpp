@@ -316,20 +316,20 @@ class MsiPackage : public ::testing::Test {
 };
 
 // Installs the package `first` names, makes the user's choices, and installs
-// the package under test over it: `product` is then the one installed
-// product, not the first one.
-void ReplaceAfterUserChoices(const char* first, const char* logName, std::string& product) {
+// the package under test over it: `previous` is the first one's product code,
+// `product` the one product installed afterwards.
+void InstallOverUserChoices(const char* first, const char* logName, std::string& previous, std::string& product) {
   ASSERT_EQ(Install(first, (std::string(logName) + "-first").c_str()), 0u);
-  const std::vector<std::string> previous = InstalledProducts();
-  ASSERT_EQ(previous.size(), 1u);
+  const std::vector<std::string> before = InstalledProducts();
+  ASSERT_EQ(before.size(), 1u);
   ASSERT_TRUE(KeyExists(kView32, kDevice0404));
+  previous = before[0];
   WriteUserChoices();
 
   ASSERT_EQ(Install("VORN_PACKAGE", logName), 0u);
 
   const std::vector<std::string> products = InstalledProducts();
-  ASSERT_EQ(products.size(), 1u) << "the one installed before is replaced";
-  EXPECT_NE(products[0], previous[0]);
+  ASSERT_EQ(products.size(), 1u) << "exactly one product afterwards";
   product = products[0];
 }
 
@@ -395,8 +395,10 @@ TEST_F(MsiPackage, InstallRegistersAfreshAndUninstallRemovesOnlyWhatIsOurs) {
 // registrations to the newer version, so the user's address, logging and pins
 // stay. The files the two versions share stay too.
 TEST_F(MsiPackage, UpgradeKeepsTheUsersSettingsAndReplacesTheOlderVersion) {
+  std::string previous;
   std::string product;
-  ASSERT_NO_FATAL_FAILURE(ReplaceAfterUserChoices("VORN_PREVIOUS_PACKAGE", "upgrade", product));
+  ASSERT_NO_FATAL_FAILURE(InstallOverUserChoices("VORN_PREVIOUS_PACKAGE", "upgrade", previous, product));
+  EXPECT_NE(product, previous) << "the older version is replaced";
   const std::string installation = InstallationDirectory();
   for (const std::string& installed : InstalledPrograms(installation)) EXPECT_TRUE(FileExists(installed)) << installed;
   EXPECT_FALSE(ShortcutPath().empty()) << "the Start-menu shortcut stays";
@@ -482,10 +484,10 @@ TEST_F(MsiPackage, AnInstallThatFailsAfterItsActionsLeavesTheMachineAsItWas) {
   }
 }
 
-// A program the package runs that fails (here, its writes refused on one view,
-// as to a standard user) fails the install: the log names the program, its
-// arguments and its status, with what it wrote, and the rollback leaves the
-// machine as it was.
+// A program the package runs that fails (VORNConfig.exe, its writes to the
+// 32-bit view's API 04.04 key refused, as a standard user's are) fails the
+// install: the log names the program, its arguments and its status, with what
+// the program wrote, and the rollback leaves the machine as it was.
 TEST_F(MsiPackage, AProgramThatFailsFailsTheInstallWithItsReasonInTheLog) {
   ConfigureMachine();
   {
@@ -500,31 +502,35 @@ TEST_F(MsiPackage, AProgramThatFailsFailsTheInstallWithItsReasonInTheLog) {
   EXPECT_EQ(Install("VORN_PACKAGE", "install-refused", "ADDRESS=10.2.2.2"), static_cast<DWORD>(ERROR_INSTALL_FAILURE));
 
   const std::string log = ReadFile(LogPath("install-refused"));
-  const std::size_t failed = log.find(" failed with exit status ");
-  ASSERT_NE(failed, std::string::npos) << "the log names no failed program";
-  const std::string line = LineAt(log, failed);
-  const bool register_ = line.find("RunProgram: VORNConfig.exe (" + InstallationDirectory() +
-                                   "\\VORNConfig.exe) with arguments \"create /m\"") != std::string::npos;
-  const bool setAddress = line.find("RunProgram: vornctl.exe (" + InstallationDirectory() +
-                                    "\\vornctl.exe) with arguments \"set --address 10.2.2.2\"") != std::string::npos;
-  EXPECT_TRUE(register_ || setAddress) << line;
-  EXPECT_EQ(line.find(" failed with exit status 0"), std::string::npos) << line;
-  const std::string output = register_ ? "\nVORNConfig.exe: " : "\nvornctl.exe: ";
-  const std::size_t said = log.find(output);
+  const std::string program =
+      "VORNConfig.exe (" + InstallationDirectory() + "\\VORNConfig.exe) with arguments \"create /m\"";
+  const std::size_t failed = log.find("RunProgram: " + program + " failed with exit status ");
+  ASSERT_NE(failed, std::string::npos) << "the log does not name " << program << " as failed";
+  EXPECT_EQ(LineAt(log, failed).find(" failed with exit status 0"), std::string::npos);
+  const std::size_t said = log.find("\nVORNConfig.exe: ");
   EXPECT_TRUE(said != std::string::npos && said < failed) << "nothing the program wrote reached the log";
 
   EXPECT_TRUE(InstalledProducts().empty());
   ExpectSameMachine(before, ReadMachine());
 }
 
-// A package of the same version (a rebuild, or the other build) is replaced
-// as an older version is: the quiet repair keeps the user's settings, one
-// product stays, and its removal removes the registrations.
-TEST_F(MsiPackage, APackageOfTheSameVersionIsReplacedKeepingTheSettings) {
-  for (const char* first : {"VORN_REBUILT_PACKAGE", "VORN_OTHER_BUILD_PACKAGE"}) {
-    SCOPED_TRACE(first);
+// A package of the same version keeps the user's settings, leaves one
+// product, whose removal removes the registrations. The other build is
+// another product (its ProductCode follows the architecture), replaced as an
+// older version is, with the quiet repair. A rebuild is the same product (the
+// ProductCode follows version and architecture): it finds itself installed
+// and writes nothing.
+TEST_F(MsiPackage, APackageOfTheSameVersionLeavesOneProductAndTheSettings) {
+  struct Case {
+    const char* first;
+    bool sameProduct;
+  };
+  for (const Case& c : {Case{"VORN_REBUILT_PACKAGE", true}, Case{"VORN_OTHER_BUILD_PACKAGE", false}}) {
+    SCOPED_TRACE(c.first);
+    std::string previous;
     std::string product;
-    ASSERT_NO_FATAL_FAILURE(ReplaceAfterUserChoices(first, "replace-same-version", product));
+    ASSERT_NO_FATAL_FAILURE(InstallOverUserChoices(c.first, "replace-same-version", previous, product));
+    EXPECT_EQ(product == previous, c.sameProduct);
     const std::string installation = InstallationDirectory();
     for (const std::string& installed : InstalledPrograms(installation))
       EXPECT_TRUE(FileExists(installed)) << installed;
@@ -545,8 +551,8 @@ TEST_F(MsiPackage, APackageOfTheSameVersionIsReplacedKeepingTheSettings) {
       EXPECT_EQ(IniValue(WindowsFile(file), "DefaultDirectory", "PresentPath"), installation) << file;
     }
     const std::string log = ReadFile(LogPath("replace-same-version"));
-    EXPECT_NE(log.find(": RepairRegistration."), std::string::npos);
-    EXPECT_EQ(log.find(": Register."), std::string::npos) << "a replacement must not create afresh";
+    EXPECT_EQ(log.find(": RepairRegistration.") != std::string::npos, !c.sameProduct);
+    EXPECT_EQ(log.find(": Register."), std::string::npos) << "the settings must not be created afresh";
 
     ASSERT_EQ(Uninstall(product, "uninstall-same-version"), 0u);
     ExpectNoRegistrations();

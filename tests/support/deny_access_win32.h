@@ -1,7 +1,8 @@
 #pragma once
 // Makes an open registry key unopenable, as a broken installation or a policy
-// may: everyone is denied every access. It can still be deleted. The deny
-// lasts while the wineserver runs.
+// may: everyone is denied every access. It can still be deleted. Or makes it
+// read-only, as HKEY_LOCAL_MACHINE is to a standard user. The deny lasts
+// while the wineserver runs.
 
 #include <windows.h>
 
@@ -9,10 +10,11 @@
 
 namespace vorn::testing {
 
-// False when the key's security could not be changed.
-inline bool DenyEveryoneAccess(HKEY key) {
+// Everyone is denied `rights` on the key. False when the key's security could
+// not be changed.
+inline bool DenyEveryone(HKEY key, DWORD rights) {
   EXPLICIT_ACCESS_A deny{};
-  deny.grfAccessPermissions = KEY_ALL_ACCESS;
+  deny.grfAccessPermissions = rights;
   deny.grfAccessMode = DENY_ACCESS;
   deny.grfInheritance = NO_INHERITANCE;
   char everyone[] = "EVERYONE";
@@ -25,6 +27,13 @@ inline bool DenyEveryoneAccess(HKEY key) {
                        ::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
   ::LocalFree(acl);
   return changed;
+}
+
+inline bool DenyEveryoneAccess(HKEY key) { return DenyEveryone(key, KEY_ALL_ACCESS); }
+
+// A KEY_READ open still works; a KEY_WRITE or KEY_ALL_ACCESS open fails with 5.
+inline bool DenyEveryoneWrite(HKEY key) {
+  return DenyEveryone(key, KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE | WRITE_DAC | WRITE_OWNER);
 }
 
 }  // namespace vorn::testing

@@ -5,6 +5,7 @@
 // StatusGatherer (ctl_services.h), printed by status_text.* and status_json.*.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,5 +68,9 @@ struct StatusReport {
   // With --probe only.
   std::optional<ProbeReport> probe;
 };
+
+// The report with every text it took from the registry, the settings file or
+// the system passed through `recode` (e.g. from the ANSI code page to UTF-8).
+StatusReport RecodedReport(const StatusReport& report, const std::function<std::string(std::string_view)>& recode);
 
 }  // namespace vorn::ctl

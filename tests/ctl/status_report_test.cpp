@@ -23,6 +23,7 @@ TEST(FindingKinds, OneStableEntryPerCode) {
     Severity severity;
   } expected[] = {
       {FindingCode::RegistrationMissing, "registration-missing", Severity::Error},
+      {FindingCode::KeyUnreadable, "key-unreadable", Severity::Error},
       {FindingCode::DuplicateIdentity, "duplicate-identity", Severity::Error},
       {FindingCode::ValueMissing, "value-missing", Severity::Error},
       {FindingCode::ValueWrongKind, "value-wrong-kind", Severity::Error},
@@ -32,6 +33,7 @@ TEST(FindingKinds, OneStableEntryPerCode) {
       {FindingCode::ConfigApplicationMissing, "config-application-missing", Severity::Error},
       {FindingCode::AddressesDisagree, "addresses-disagree", Severity::Error},
       {FindingCode::AddressNotDottedIPv4, "address-not-ipv4", Severity::Warning},
+      {FindingCode::RegistrationReadOnly, "registration-read-only", Severity::Note},
   };
   ASSERT_EQ(std::size(kFindingKinds), std::size(expected));
   std::set<std::string> ids;

@@ -1,32 +1,63 @@
 #include "app/config_app_win32.h"
 
+#include <windows.h>
+
 #include "app/command_line.h"
 #include "store/registration_maintenance.h"
 #include "store/windows_environment_win32.h"
+#include "store/windows_error_text_win32.h"
 #include "ui/config_dlg_win32.h"
 
 namespace vorn {
 
 BOOL CConfigApp::InitInstance() {
+  RegistrationEnvironment& env = WindowsRegistrationEnvironment();
   const Mode mode = ModeFromArguments(SplitCommandLine(CommandLine()));
-  if (mode == Mode::Delete || mode == Mode::Create) {
-    RegistrationEnvironment& env = WindowsRegistrationEnvironment();
-    RemoveAllRegistrations(env.registry, env.system);
-  }
+  if (mode == Mode::Delete || mode == Mode::Create) Report(RemoveAllRegistrations(env.registry, env.system));
   if (mode != Mode::Delete) {
     // "create" removes first; the dialog's start-up then builds every
-    // registration afresh. Its end code carries nothing.
-    CConfigDlg dialog(IsQuietCommandLine(CommandLine()));
+    // registration afresh. Its end code carries nothing: what it could not
+    // write, it lists.
+    CConfigDlg dialog(env, IsQuietCommandLine(CommandLine()));
     m_pMainWnd = &dialog;
-    dialog.DoModal();
+    const INT_PTR ended = dialog.DoModal();
+    const DWORD cause = ::GetLastError();
     m_pMainWnd = nullptr;
+    if (!dialog.StartUpRan()) {
+      // The start-up writes the registrations: without the dialog none was written.
+      ReportLine("the main dialog could not be created (" +
+                 (ended == -1 && cause != ERROR_SUCCESS ? WindowsErrorText(static_cast<long>(cause))
+                                                        : std::string("it never started")) +
+                 "): no registration was written or repaired");
+      ExitStatus = kExitNotWritten;
+    }
+    Report(dialog.Failures());
   }
   // No message loop: the program ends with the dialog.
   return FALSE;
 }
 
+void CConfigApp::Report(const WriteFailures& failures) {
+  for (const WriteFailure& failure : failures) ReportLine(DescribeFailureWithReason(failure));
+  if (!failures.empty()) ExitStatus = kExitNotWritten;
+}
+
+void CConfigApp::ReportLine(const std::string& line) {
+  // A GUI program has no console; whoever started it may still have given it
+  // a standard error (the installer's custom action does, to log it).
+  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  const std::string text = AppName() + ": " + line + "\r\n";
+  DWORD written = 0;
+  IgnoreResult(::WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr),
+               "standard error is the last place to tell; the exit status still says it");
+}
+
 void CConfigApp::ReportFailure(const std::string& what) {
-  if (IsInstallerRun(CommandLine())) return;
+  if (IsInstallerRun(CommandLine())) {
+    ReportLine("stopped by an error: " + what);
+    return;
+  }
   CWinApp::ReportFailure(what);
 }
 

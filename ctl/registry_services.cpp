@@ -265,9 +265,9 @@ SetOutcome RegistrySettingsWriter::Apply(const RequestedChanges& changes) {
   // The dialog's start-up: every registration found or made, loaded, repaired.
   RegistrationSession session(env_);
   DeviceSettings settings;
-  session.ObtainRegistrations();
+  WriteFailures failures = session.ObtainRegistrations();
   session.LoadRegistration(settings);
-  session.RepairRegistration(settings);
+  failures.Append(session.RepairRegistration(settings));
   session.LoadRegistration(settings);
 
   // What the user would type and choose; the rest stays as loaded.
@@ -276,10 +276,14 @@ SetOutcome RegistrySettingsWriter::Apply(const RequestedChanges& changes) {
     if (changes.channels[i]) settings.PinSwitch.*kPinPairs[i].field = *changes.channels[i];
   }
   const std::string address = changes.address.value_or(settings.IPAddress);
-  session.SaveSettings(settings, settings.Logging != 0, address);
+  failures.Append(session.SaveSettings(settings, settings.Logging != 0, address));
   session.CloseKeys();
 
-  // Each requested value, read back from every key it belongs in.
+  for (const WriteFailure& failed : failures) outcome.failures.push_back(DescribeFailure(failed));
+  // Each requested value, read back from every key it belongs in: what the
+  // registry took without a failure and yet does not hold. A listed failure
+  // already says more than the read-back could.
+  if (!outcome.failures.empty()) return outcome;
   ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
     const RegistrationInspection inspection = InspectRegistration(env_.registry, variant);
     const std::string where = "the API " + Api(variant) + " key (" + View(variant) + "-bit view)";

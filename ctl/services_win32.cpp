@@ -7,6 +7,7 @@
 #include "discovery/tcp_probe_win32.h"
 #include "store/kernel_handle_win32.h"
 #include "store/unique_handle.h"
+#include "store/windows_error_text_win32.h"
 
 namespace vorn::ctl {
 namespace {
@@ -17,13 +18,6 @@ struct SidTraits {
   static void Close(Handle sid) { ::FreeSid(sid); }
 };
 using UniqueSid = UniqueHandle<SidTraits>;
-
-// What FormatMessage allocates.
-struct LocalMemoryTraits {
-  using Handle = char*;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle memory) { ::LocalFree(memory); }
-};
 
 // `text` from code page `from` to code page `to`; unchanged when Windows
 // cannot convert it, so that nothing is lost.
@@ -89,15 +83,10 @@ std::string Win32SystemText::AnsiToOutput(std::string_view text) {
 }
 
 std::string Win32SystemText::ErrorMessage(long code) {
-  UniqueHandle<LocalMemoryTraits> buffer;
-  const DWORD length =
-      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(buffer.Put()), 0, nullptr);
-  std::string message(buffer.IsValid() ? buffer.Get() : "", buffer.IsValid() ? length : 0);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' || message.back() == '.')) {
-    message.pop_back();
-  }
+  std::string message = WindowsErrorText(code);
+  // Its stand-in for a code without text says no more than the caller's line.
+  if (message == "Windows error " + std::to_string(code)) return std::string();
+  while (!message.empty() && message.back() == '.') message.pop_back();
   return AnsiToOutput(message);
 }
 

@@ -48,10 +48,14 @@ std::string ProtocolsSupportedText() {
   return text;
 }
 
-void RegistrationSession::ObtainRegistrations() {
+WriteFailures RegistrationSession::ObtainRegistrations() {
+  WriteFailures failures;
   ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
-    if (FindOrCreateRegistration(env_, variant, keys_).created) freshRegistration_ = true;
+    ObtainedRegistration obtained = FindOrCreateRegistration(env_, variant, keys_);
+    if (obtained.created) freshRegistration_ = true;
+    failures.Append(std::move(obtained.failures));
   });
+  return failures;
 }
 
 std::string RegistrationSession::ReadText(const char* name, std::uint32_t field) {
@@ -90,12 +94,11 @@ void RegistrationSession::LoadRegistration(DeviceSettings& settings) {
   loaded_ = settings;
 }
 
-void RegistrationSession::RepairRegistration(DeviceSettings& settings) {
-  // Each repair write is tried; one that fails leaves the rest to do, and
-  // none of them reaches LastRegistryStatus.
-  const RegKey& key = keys_.Key0404;
-  const auto text = [&](const char* name, const std::string& value) { WriteTextPassingOver(key, name, value); };
-  const auto number = [&](const char* name, std::uint32_t value) { WriteNumberPassingOver(key, name, value); };
+WriteFailures RegistrationSession::RepairRegistration(DeviceSettings& settings) {
+  WriteFailures failures;
+  RegistrationWrites writes(kRegistration0404View32, keys_.Key0404, failures);
+  const auto text = [&](const char* name, const std::string& value) { writes.Text(name, value); };
+  const auto number = [&](const char* name, std::uint32_t value) { writes.Number(name, value); };
   const std::string presentPath =
       ReadPresentPath(env_.profiles, env_.system, kRegistration0404View32.driverSettingsFile);
   text(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
@@ -105,7 +108,7 @@ void RegistrationSession::RepairRegistration(DeviceSettings& settings) {
   const std::string library0500 = DriverLibraryPath(env_.system, kRegistration0500View32);
   text(layout::kValueFunctionLibrary, library0404);
   text(layout::kValueName, layout::kNameText);
-  WriteChannelValues(key);
+  WriteChannelValues(writes);
   settings.ProtocolsSupported = ProtocolsSupportedText();
   number(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
   text(layout::kValueApiVersion, kRegistration0404View32.apiVersionText);
@@ -113,66 +116,71 @@ void RegistrationSession::RepairRegistration(DeviceSettings& settings) {
   // A library without a readable version leaves each key its own API version
   // text, as a fresh registration does.
   text(layout::kValueProductVersion, ProductVersionText(env_.versions, library0404, kRegistration0404View32));
-  WriteTextPassingOver(keys_.Key0500, layout::kValueProductVersion,
-                       ProductVersionText(env_.versions, library0500, kRegistration0500View32));
+  RegistrationWrites(kRegistration0500View32, keys_.Key0500, failures)
+      .Text(layout::kValueProductVersion, ProductVersionText(env_.versions, library0500, kRegistration0500View32));
 
-  number(layout::kValueLogging, settings.Logging);
+  // A word the load could not read is left as stored: writing back the 0 it
+  // was shown as would switch off a setting nobody saw.
+  if (!(unread_ & kFieldLogging)) number(layout::kValueLogging, settings.Logging);
   // The installation directory is read afresh for the log folder, as it
   // always has been: the settings file may have changed meanwhile.
   const std::string presentPathAgain =
       ReadPresentPath(env_.profiles, env_.system, kRegistration0404View32.driverSettingsFile);
   text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPathAgain));
+  return failures;
 }
 
-void RegistrationSession::Write(const RegKey& key, const char* name, std::uint32_t value) {
-  lastRegistryStatus_ = key.SetNumber(name, value);
+void RegistrationSession::Write(const RegistrationVariant& variant, const char* name, std::uint32_t value,
+                                WriteFailures& failures) {
+  RegistrationWrites(variant, keys_.*variant.slot, failures).Number(name, value);
 }
 
-void RegistrationSession::Write(const RegKey& key, const char* name, const std::string& text) {
-  lastRegistryStatus_ = key.SetText(name, text);
+void RegistrationSession::Write(const RegistrationVariant& variant, const char* name, const std::string& text,
+                                WriteFailures& failures) {
+  RegistrationWrites(variant, keys_.*variant.slot, failures).Text(name, text);
 }
 
 template <class Value>
-void RegistrationSession::WriteToApi0404Keys(const char* name, const Value& value) {
-  Write(keys_.Key0404, name, value);
-  if (env_.system.RunningUnderWow64()) Write(keys_.Key0404View64, name, value);
+void RegistrationSession::WriteToApi0404Keys(const char* name, const Value& value, WriteFailures& failures) {
+  Write(kRegistration0404View32, name, value, failures);
+  if (env_.system.RunningUnderWow64()) Write(kRegistration0404View64, name, value, failures);
 }
 
-void RegistrationSession::WriteRp1210(const char* section, const char* key, const std::string& text) {
-  IgnoreResult(env_.profiles.WriteString(section, key, text, settings::kRp1210File),
-               "OK ends the dialog whatever the file says; the registry keys hold the settings too");
-}
-
-void RegistrationSession::WriteToAllKeys(const char* name, std::uint32_t value) {
-  Write(keys_.Key0404, name, value);
-  Write(keys_.Key0500, name, value);
+void RegistrationSession::WriteToAllKeys(const char* name, std::uint32_t value, WriteFailures& failures) {
+  Write(kRegistration0404View32, name, value, failures);
+  Write(kRegistration0500View32, name, value, failures);
   if (env_.system.RunningUnderWow64()) {
-    Write(keys_.Key0404View64, name, value);
-    Write(keys_.Key0500View64, name, value);
+    Write(kRegistration0404View64, name, value, failures);
+    Write(kRegistration0500View64, name, value, failures);
   }
 }
 
-void RegistrationSession::SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address) {
+WriteFailures RegistrationSession::SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address) {
+  WriteFailures failures;
   if (!loggingOn) settings.Logging = 0;
   settings.IPAddress = address.substr(0, kAddressMaxChars);
 
   if (Writable(kFieldAddress, settings.IPAddress, loaded_.IPAddress)) {
-    WriteToApi0404Keys(layout::kValueIPAddress, settings.IPAddress);
-    WriteRp1210(settings::kSectionDeviceInformation, settings::kKeyIPAddress, settings.IPAddress);
+    WriteToApi0404Keys(layout::kValueIPAddress, settings.IPAddress, failures);
+    WriteRp1210Entry(env_.profiles, settings::kSectionDeviceInformation, settings::kKeyIPAddress, settings.IPAddress,
+                     failures);
   }
   if (Writable(kFieldPort, settings.PortNum, loaded_.PortNum)) {
-    WriteToApi0404Keys(layout::kValuePortNum, settings.PortNum);
+    WriteToApi0404Keys(layout::kValuePortNum, settings.PortNum, failures);
   }
   if (Writable(kFieldLogging, settings.Logging, loaded_.Logging)) {
-    WriteToAllKeys(layout::kValueLogging, settings.Logging);
-    WriteRp1210(settings::kSectionVendorInformation, settings::kKeyDebugLevel, DebugLevelText(settings.Logging));
-    WriteRp1210(settings::kSectionVendorInformation, settings::kKeyDebugMode, DebugModeText(settings.Logging));
+    WriteToAllKeys(layout::kValueLogging, settings.Logging, failures);
+    WriteRp1210Entry(env_.profiles, settings::kSectionVendorInformation, settings::kKeyDebugLevel,
+                     DebugLevelText(settings.Logging), failures);
+    WriteRp1210Entry(env_.profiles, settings::kSectionVendorInformation, settings::kKeyDebugMode,
+                     DebugModeText(settings.Logging), failures);
   }
   for (std::size_t i = 0; i < kPinPairCount; ++i) {
     const PinPair& pin = kPinPairs[i];
     const std::uint32_t value = settings.PinSwitch.*pin.field;
-    if (Writable(PinField(i), value, loaded_.PinSwitch.*pin.field)) WriteToAllKeys(pin.valueName, value);
+    if (Writable(PinField(i), value, loaded_.PinSwitch.*pin.field)) WriteToAllKeys(pin.valueName, value, failures);
   }
+  return failures;
 }
 
 void RegistrationSession::CloseKeys() {

@@ -10,6 +10,7 @@
 #include "settings/device_settings.h"
 #include "store/registration_environment.h"
 #include "store/registration_variant.h"
+#include "store/write_failures.h"
 
 namespace vorn {
 
@@ -32,7 +33,8 @@ class RegistrationSession {
   // Finds or creates the registrations in their fixed order: the two of the
   // own view, then, when the WOW64 probe (asked once, here) says so, the two of
   // the 64-bit view. Sets FreshRegistration when any was written afresh.
-  void ObtainRegistrations();
+  // Lists what could not be opened, created or written.
+  [[nodiscard]] WriteFailures ObtainRegistrations();
 
   // Loads what the dialog shows from Key0404. A value that cannot be read as
   // its kind gives its field empty text or 0, and is remembered as unread for
@@ -40,9 +42,11 @@ class RegistrationSession {
   void LoadRegistration(DeviceSettings& settings);
 
   // Rewrites the fixed values of Key0404 (and "ProductVersion" of Key0500),
-  // writes "Logging" back as loaded, and composes ProtocolsSupported. The
-  // 64-bit-view keys are not touched.
-  void RepairRegistration(DeviceSettings& settings);
+  // writes "Logging" back as loaded when it could be read, and composes
+  // ProtocolsSupported. The
+  // 64-bit-view keys are not touched. Each write is tried; those that fail
+  // are listed.
+  [[nodiscard]] WriteFailures RepairRegistration(DeviceSettings& settings);
 
   // The save on OK. `loggingOn` is the "Turn Logging ON" switch; `address` the
   // text of the address box. Clears Logging when the switch is off, takes the
@@ -50,8 +54,9 @@ class RegistrationSession {
   // A field whose value could not be read at the last load, and which still
   // holds what was shown for it, is not written anywhere: the working keys
   // keep their values rather than take an empty text or 0 the user never saw
-  // stored. What the user typed or chose is written as always.
-  void SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address);
+  // stored. What the user typed or chose is written as always. Each write
+  // is tried; those that fail are listed.
+  [[nodiscard]] WriteFailures SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address);
 
   // Cancel: closes the keys, the 64-bit-view ones first, in reverse order.
   void CloseKeys();
@@ -59,23 +64,22 @@ class RegistrationSession {
   RegistrationKeys& Keys() { return keys_; }
   // Whether any registration was written afresh at this start.
   bool FreshRegistration() const { return freshRegistration_; }
-  // The outcome of the last registry read, write or close of the load, the
-  // save or Cancel.
+  // The outcome of the last registry read of the load, or close of Cancel.
+  // The writes report through their failure lists.
   RegResult LastRegistryStatus() const { return lastRegistryStatus_; }
 
  private:
   std::string ReadText(const char* name, std::uint32_t field = 0);
   std::uint32_t ReadNumber(const char* name, std::uint32_t field = 0);
-  void Write(const RegKey& key, const char* name, std::uint32_t value);
-  void Write(const RegKey& key, const char* name, const std::string& text);
   // Writes `value` into Key0404, then, on 64-bit Windows, Key0404View64.
   template <class Value>
-  void WriteToApi0404Keys(const char* name, const Value& value);
+  void WriteToApi0404Keys(const char* name, const Value& value, WriteFailures& failures);
   // Writes `value` into Key0404, Key0500, then, on 64-bit Windows, the two
   // 64-bit-view keys.
-  void WriteToAllKeys(const char* name, std::uint32_t value);
-  // One entry of ZIVORN.ini.
-  void WriteRp1210(const char* section, const char* key, const std::string& text);
+  void WriteToAllKeys(const char* name, std::uint32_t value, WriteFailures& failures);
+  // One value into the variant's slot of the keys.
+  void Write(const RegistrationVariant& variant, const char* name, std::uint32_t value, WriteFailures& failures);
+  void Write(const RegistrationVariant& variant, const char* name, const std::string& text, WriteFailures& failures);
 
   // Whether a field may be written: it was read at the last load, or the
   // user has changed it since.

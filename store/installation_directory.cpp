@@ -26,8 +26,10 @@ bool WriteInstallationDirectory(ProfileFiles& profiles, SystemInfo& system, std:
   });
   bool written = true;
   for (std::string_view file : files) {
-    written = profiles.WriteString(settings::kSectionDefaultDirectory, settings::kKeyPresentPath, directory,
-                                   windows + std::string(file)) &&
+    written = profiles
+                  .WriteString(settings::kSectionDefaultDirectory, settings::kKeyPresentPath, directory,
+                               windows + std::string(file))
+                  .ok() &&
               written;
   }
   return written;

@@ -22,6 +22,6 @@ std::string InstallationDirectoryFromFolder(std::string_view folder);
 // file and keeping every other key of an existing one. Writes nothing and
 // returns false for an empty directory or one longer than the registrations
 // read back; false also when a write fails.
-bool WriteInstallationDirectory(ProfileFiles& profiles, SystemInfo& system, std::string_view directory);
+[[nodiscard]] bool WriteInstallationDirectory(ProfileFiles& profiles, SystemInfo& system, std::string_view directory);
 
 }  // namespace vorn

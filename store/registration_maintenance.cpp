@@ -44,8 +44,6 @@ bool MatchesIdentity(const RegKey& key, const IdentityCheck (&order)[N]) {
 // How often the removal looks for the deleted key again before it deletes the parent.
 constexpr int kReopenAttempts = 100;
 
-constexpr char kWritesPassOver[] = "each write is tried; one that fails leaves the others to do";
-
 }  // namespace
 
 bool IsOwnDeviceKey(const RegKey& key) { return MatchesIdentity(key, kFinderOrder); }
@@ -79,19 +77,19 @@ std::string ChannelValueName(const char* format, int channel) {
   return name;
 }
 
-void WriteTextPassingOver(const RegKey& key, const char* name, const std::string& text) {
-  IgnoreResult(key.SetText(name, text), kWritesPassOver);
-}
-
-void WriteNumberPassingOver(const RegKey& key, const char* name, std::uint32_t value) {
-  IgnoreResult(key.SetNumber(name, value), kWritesPassOver);
-}
-
-void WriteChannelValues(const RegKey& key) {
+void WriteChannelValues(RegistrationWrites& writes) {
   for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
     for (const char* format : layout::kChannelFormats) {
-      WriteNumberPassingOver(key, ChannelValueName(format, channel).c_str(), layout::kChannelValue);
+      writes.Number(ChannelValueName(format, channel).c_str(), layout::kChannelValue);
     }
+  }
+}
+
+void WriteRp1210Entry(ProfileFiles& profiles, const char* section, const char* key, const std::string& text,
+                      WriteFailures& failures) {
+  const RegResult written = profiles.WriteString(section, key, text, settings::kRp1210File);
+  if (!written.ok()) {
+    failures.Add(WriteFailure{nullptr, settings::kRp1210File, "[" + std::string(section) + "] " + key, written.code()});
   }
 }
 
@@ -101,9 +99,12 @@ std::string ProductVersionText(FileVersions& versions, const std::string& librar
   return text;
 }
 
-void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant, const RegKey& key) {
-  const auto text = [&](const char* name, const std::string& value) { WriteTextPassingOver(key, name, value); };
-  const auto number = [&](const char* name, std::uint32_t value) { WriteNumberPassingOver(key, name, value); };
+WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
+                                     const RegKey& key) {
+  WriteFailures failures;
+  RegistrationWrites writes(variant, key, failures);
+  const auto text = [&](const char* name, const std::string& value) { writes.Text(name, value); };
+  const auto number = [&](const char* name, std::uint32_t value) { writes.Number(name, value); };
   const bool api0404 = variant.api == ApiVersion::V0404;
   const std::string library = DriverLibraryPath(env.system, variant);
 
@@ -112,9 +113,8 @@ void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVari
     text(layout::kValueIPAddress, layout::kDefaultIPAddress);
     // Only the program's own view seeds the RP1210 settings file.
     if (variant.view == RegView::Own32) {
-      IgnoreResult(env.profiles.WriteString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
-                                            layout::kDefaultIPAddress, settings::kRp1210File),
-                   "the registration stands without the RP1210 file; OK writes it again");
+      WriteRp1210Entry(env.profiles, settings::kSectionDeviceInformation, settings::kKeyIPAddress,
+                       layout::kDefaultIPAddress, failures);
     }
   }
   text(layout::kValueVendor, layout::kVendorText);
@@ -122,7 +122,7 @@ void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVari
   if (api0404) {
     number(layout::kValuePortNum, layout::kDefaultPortNum);
     for (const layout::ProtocolCount& protocol : layout::kProtocolCounts) number(protocol.name, protocol.channels);
-    WriteChannelValues(key);
+    WriteChannelValues(writes);
     number(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
   }
   text(layout::kValueApiVersion, variant.apiVersionText);
@@ -133,59 +133,88 @@ void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVari
   text(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
   text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPath));
   for (const NumberDefault& pin : kPinDefaults) number(pin.name, pin.value);
+  return failures;
 }
 
 ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
                                               RegistrationKeys& keys) {
   RegKey& slot = keys.*variant.slot;
+  const auto failed = [&](RegResult result) {
+    ObtainedRegistration obtained{slot, false, {}};
+    obtained.failures.Add(WriteFailure{&variant, {}, {}, result.code()});
+    return obtained;
+  };
   const RegExpected<RegKey> parent = OpenLocalMachineKey(env.registry, variant.parentPath, variant.view);
+  RegExpected<RegKey> created = kRegFileNotFound;
   if (!parent.ok()) {
     // The create makes the missing parent as well.
-    slot = CreateLocalMachineKey(env.registry, variant.devicePath, variant.view).value_or(RegKey());
+    created = CreateLocalMachineKey(env.registry, variant.devicePath, variant.view);
   } else {
     for (std::uint32_t index = 0;; ++index) {
       const RegExpected<std::string> name = parent.value().SubKeyName(index);
       if (!name.ok()) {
-        slot = parent.value().CreateSubKey(layout::kDeviceKeyName, variant.view).value_or(RegKey());
+        created = parent.value().CreateSubKey(layout::kDeviceKeyName, variant.view);
         break;
       }
-      slot = parent.value().OpenSubKey(name.value(), variant.view).value_or(RegKey());
+      RegExpected<RegKey> opened = parent.value().OpenSubKey(name.value(), variant.view);
       // A key that cannot be opened ends the search with nothing created.
-      if (!slot.IsOpen()) return {slot, false};
-      if (IsOwnDeviceKey(slot)) return {slot, false};
+      if (!opened.ok()) {
+        slot = RegKey();
+        return failed(opened.result());
+      }
+      slot = std::move(opened).value();
+      if (IsOwnDeviceKey(slot)) return {slot, false, {}};
     }
   }
-  // A failed create leaves the slot empty; the writes then fail quietly.
-  WriteFreshRegistration(env, variant, slot);
-  return {slot, true};
+  const RegResult creation = created.result();
+  slot = std::move(created).value_or(RegKey());
+  // A failed create leaves the slot empty and is listed; the fresh
+  // registration still runs (its writes fail at once, and ZIVORN.ini gets its
+  // seed).
+  ObtainedRegistration obtained = creation.ok() ? ObtainedRegistration{slot, true, {}} : failed(creation);
+  obtained.created = true;
+  obtained.failures.Append(WriteFreshRegistration(env, variant, slot));
+  return obtained;
 }
 
-void RemoveRegistration(Registry& registry, const RegistrationVariant& variant) {
+WriteFailures RemoveRegistration(Registry& registry, const RegistrationVariant& variant) {
+  WriteFailures failures;
+  const auto failed = [&](RegResult result) {
+    failures.Add(WriteFailure{&variant, {}, {}, result.code()});
+    return std::move(failures);
+  };
   RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view);
-  if (!parent.ok()) return;
+  if (!parent.ok()) return parent.result() == kRegFileNotFound ? std::move(failures) : failed(parent.result());
   std::string name;
   for (std::uint32_t index = 0;; ++index) {
     RegExpected<std::string> next = parent.value().SubKeyName(index);
-    if (!next.ok()) return;
-    name = std::move(next.value());
+    if (!next.ok()) return next.result() == kRegNoMoreItems ? std::move(failures) : failed(next.result());
+    name = std::move(next).value();
     const RegExpected<RegKey> candidate = parent.value().OpenSubKey(name, variant.view);
-    if (!candidate.ok()) return;
+    // Ours may lie behind a key that cannot be looked at.
+    if (!candidate.ok()) return failed(candidate.result());
     if (MatchesIdentity(candidate.value(), kRemovalOrder)) break;
   }
   // Whether it went is told by looking for it again, below.
-  IgnoreResult(parent.value().DeleteSubKey(name), "a key with sub-keys stays; the look below sees it");
+  const RegResult deletion = parent.value().DeleteSubKey(name);
   // The key is gone only when it had no sub-keys of its own; while it can still
   // be opened the parent stays.
   for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-    if (parent.value().OpenSubKey(name, variant.view).ok()) return;
+    if (parent.value().OpenSubKey(name, variant.view).ok()) {
+      return failed(deletion.ok() ? kRegAccessDenied : deletion);
+    }
   }
   IgnoreResult(parent.value().Close(), "the parent is deleted next; a failed close changes nothing");
   // Deleted only when empty: other vendors' keys keep it.
   IgnoreResult(registry.DeleteKeyByPath(variant.parentPath, variant.view), "other vendors' keys keep the parent");
+  return failures;
 }
 
-void RemoveAllRegistrations(Registry& registry, SystemInfo& system) {
-  ForEachRegistration(system, [&](const RegistrationVariant& variant) { RemoveRegistration(registry, variant); });
+WriteFailures RemoveAllRegistrations(Registry& registry, SystemInfo& system) {
+  WriteFailures failures;
+  ForEachRegistration(
+      system, [&](const RegistrationVariant& variant) { failures.Append(RemoveRegistration(registry, variant)); });
+  return failures;
 }
 
 }  // namespace vorn

@@ -4,42 +4,50 @@
 
 #include "store/registration_environment.h"
 #include "store/registration_variant.h"
+#include "store/write_failures.h"
 
 namespace vorn {
 
 // One registration as FindOrCreateRegistration leaves it: its key (the
-// variant's slot of the keys, which holds no key after a failure) and whether
-// it was written afresh.
+// variant's slot of the keys, which holds no key after a failure), whether
+// it was written afresh, and what could not be opened, created or written.
 struct [[nodiscard]] ObtainedRegistration {
   RegKey& key;
   bool created;
+  WriteFailures failures;
 };
 
 // Looks for the system's own device key below the variant's parent key (by its
 // "Name" and "Vendor" values) and opens it into the variant's slot of `keys`;
 // when there is none, creates "Zandor Instruments - VORN" (and the parent when
 // missing) and fills it with WriteFreshRegistration. A sub-key that cannot be
-// opened ends the search: nothing is created and the slot holds no key.
+// opened ends the search: nothing is created, the slot holds no key, and the
+// registration is listed as a failure with that sub-key's code.
 ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
                                               RegistrationKeys& keys);
 
-// Writes the full set of values of a fresh registration into `key` (a write
-// that fails is passed over) and seeds ZIVORN.ini for API 04.04 in the
-// program's own view.
-void WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant, const RegKey& key);
+// Writes the full set of values of a fresh registration into `key` and seeds
+// ZIVORN.ini for API 04.04 in the program's own view. Each write is tried;
+// those that fail are listed.
+[[nodiscard]] WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
+                                                   const RegKey& key);
 
 // Whether an open key is the system's own device key: its "Name" and then its
 // "Vendor" hold the identity texts, byte for byte.
 bool IsOwnDeviceKey(const RegKey& key);
 
 // Deletes the first recognised device key below the variant's parent, then the
-// parent when it has become empty. Failures end the call quietly.
-void RemoveRegistration(Registry& registry, const RegistrationVariant& variant);
+// parent when it has become empty. A failure ends the call. Listed: a sub-key
+// that could not be looked at (ours may lie behind it), and a device key that
+// is still there after its deletion. A missing parent or device key is no
+// failure: there is nothing to remove; nor is a parent that other vendors'
+// keys keep.
+[[nodiscard]] WriteFailures RemoveRegistration(Registry& registry, const RegistrationVariant& variant);
 
 // The installer's removal pass: the two registrations of the program's own
 // view, then, when the WOW64 probe (asked once, after them) says 64-bit
 // Windows, the two of the 64-bit view.
-void RemoveAllRegistrations(Registry& registry, SystemInfo& system);
+[[nodiscard]] WriteFailures RemoveAllRegistrations(Registry& registry, SystemInfo& system);
 
 // The installation directory from the variant's driver settings file (at most
 // 255 characters; "" when the file or key is missing).
@@ -55,12 +63,11 @@ std::string DriverLibraryPath(SystemInfo& system, const RegistrationVariant& var
 // composed uncut whatever its length.
 std::string ConfigApplicationPath(const std::string& presentPath);
 std::string LoggingDirectoryPath(const std::string& presentPath);
-// The writes of a fresh registration and of the repair: each is tried, and
-// one that fails leaves the others to be written all the same.
-void WriteTextPassingOver(const RegKey& key, const char* name, const std::string& text);
-void WriteNumberPassingOver(const RegKey& key, const char* name, std::uint32_t value);
-// The sixteen channel values, channel by channel, each 1, written so.
-void WriteChannelValues(const RegKey& key);
+// The sixteen channel values, channel by channel, each 1.
+void WriteChannelValues(RegistrationWrites& writes);
+// One entry of ZIVORN.ini; a failure is listed.
+void WriteRp1210Entry(ProfileFiles& profiles, const char* section, const char* key, const std::string& text,
+                      WriteFailures& failures);
 // A channel value name: one of layout::kChannelFormats with its channel number.
 std::string ChannelValueName(const char* format, int channel);
 // "ProductVersion" of a registration: the library's product version, or the

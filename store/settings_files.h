@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/registry.h"
+
 namespace vorn {
 
 namespace settings {
@@ -40,9 +42,9 @@ class ProfileFiles {
                                  std::size_t capacity) = 0;
   // Creates the file, section and key as needed and replaces the key's text;
   // the rest of the file stays. A bare file name means the Windows directory.
-  // False when the file could not be written.
-  [[nodiscard]] virtual bool WriteString(std::string_view section, std::string_view key, std::string_view text,
-                                         std::string_view file) = 0;
+  // The Windows code when the file could not be written.
+  [[nodiscard]] virtual RegResult WriteString(std::string_view section, std::string_view key, std::string_view text,
+                                              std::string_view file) = 0;
 };
 
 // Directories the operating system reports, and the WOW64 probe.

@@ -33,10 +33,15 @@ std::string Win32ProfileFiles::ReadString(std::string_view section, std::string_
   return std::string(buffer.data(), length < capacity ? length : capacity - 1);
 }
 
-bool Win32ProfileFiles::WriteString(std::string_view section, std::string_view key, std::string_view text,
-                                    std::string_view file) {
-  return WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(), std::string(text).c_str(),
-                                    std::string(file).c_str()) != FALSE;
+RegResult Win32ProfileFiles::WriteString(std::string_view section, std::string_view key, std::string_view text,
+                                         std::string_view file) {
+  if (WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(), std::string(text).c_str(),
+                                 std::string(file).c_str())) {
+    return kRegSuccess;
+  }
+  // A failure that leaves no code still must not read as success.
+  const DWORD code = GetLastError();
+  return RegResult(code != ERROR_SUCCESS ? static_cast<long>(code) : static_cast<long>(ERROR_WRITE_FAULT));
 }
 
 std::string Win32SystemInfo::WindowsDirectory() {

@@ -1,11 +1,13 @@
 #include "ui/config_dlg_win32.h"
 
+#include <cctype>
+#include <set>
 #include <string>
 
 #include "framework/paint_dc.h"
 #include "resources/resource.h"
 #include "store/ignore_result.h"
-#include "store/windows_environment_win32.h"
+#include "store/windows_error_text_win32.h"
 #include "ui/about_dlg_win32.h"
 #include "ui/detect_worker_win32.h"
 
@@ -15,6 +17,7 @@ namespace {
 constexpr char kCaption[] = "VORN Config Utility";
 constexpr char kCancelQuestion[] = "The current settings will not be used if cancelled.";
 constexpr char kCancelCaption[] = "Warning";
+constexpr char kUnsavedIntro[] = "These settings could not be saved:";
 
 }  // namespace
 
@@ -31,8 +34,6 @@ ON_BN_CLICKED(IDC_DETECT, &CConfigDlg::OnDetect)
 ON_WM_TIMER()
 ON_MESSAGE(kBlinkControlMessage, &CConfigDlg::OnBlinkControl)
 END_MESSAGE_MAP()
-
-CConfigDlg::CConfigDlg(bool quiet, CWnd* parent) : CConfigDlg(WindowsRegistrationEnvironment(), quiet, parent) {}
 
 CConfigDlg::CConfigDlg(RegistrationEnvironment& env, bool quiet, CWnd* parent)
     : CDialog(IDD_VORNCONFIG_DIALOG, parent),
@@ -65,7 +66,7 @@ BOOL CConfigDlg::OnInitDialog() {
   SetIcon(Icon, FALSE);
 
   Settings.Logging = 0;
-  Session.ObtainRegistrations();
+  FailedWrites.Append(Session.ObtainRegistrations());
   ShowRegistration();
 
   const bool loggingOn = Settings.Logging != 0;
@@ -77,6 +78,7 @@ BOOL CConfigDlg::OnInitDialog() {
   ShowRegistration();
   RepairRegistration();
   ShowRegistration();
+  StartedUp = true;
 
   // Quiet mode: the installer's " /m" ends the dialog once every write is done.
   if (Quiet) {
@@ -105,7 +107,7 @@ void CConfigDlg::ShowRegistration() {
 }
 
 void CConfigDlg::RepairRegistration() {
-  Session.RepairRegistration(Settings);
+  FailedWrites.Append(Session.RepairRegistration(Settings));
   SetWindowText(kCaption);
 }
 
@@ -116,8 +118,24 @@ bool CConfigDlg::LoggingSwitchTicked() const {
 void CConfigDlg::OnSave() {
   // A number field the user cannot edit never fails; the save goes on as it always has.
   IgnoreResult(UpdateData(true), "the dialog's number fields are read-only");
-  Session.SaveSettings(Settings, LoggingSwitchTicked(), DeviceList.GetWindowText());
+  WriteFailures unsaved = Session.SaveSettings(Settings, LoggingSwitchTicked(), DeviceList.GetWindowText());
+  // Every write has been tried; the user learns which did not take before the dialog ends.
+  if (!unsaved.empty() && !Quiet) ReportUnsaved(unsaved);
+  FailedWrites.Append(std::move(unsaved));
   EndDialog(0);
+}
+
+void CConfigDlg::ReportUnsaved(const WriteFailures& unsaved) {
+  // One line per registration or file, with the reason of its first failure.
+  std::string text = kUnsavedIntro;
+  std::set<std::string> named;
+  for (const WriteFailure& failure : unsaved) {
+    std::string place = FailurePlace(failure);
+    if (!named.insert(place).second) continue;
+    place[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(place[0])));
+    text += "\n\n" + place + ": " + WindowsErrorText(failure.code);
+  }
+  MessageBox(text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
 }
 
 void CConfigDlg::OnCancelButton() {

@@ -11,6 +11,7 @@
 #include "settings/device_settings.h"
 #include "settings/registration_session.h"
 #include "store/registration_environment.h"
+#include "store/write_failures.h"
 #include "ui/log_config_dlg_win32.h"
 #include "ui/ps_config_dlg_win32.h"
 
@@ -19,9 +20,15 @@ namespace vorn {
 class CConfigDlg : public CDialog {
  public:
   // Quiet: the installer's " /m" was given; the dialog does its start-up work
-  // and ends by itself.
-  explicit CConfigDlg(bool quiet, CWnd* parent = nullptr);
-  CConfigDlg(RegistrationEnvironment& env, bool quiet, CWnd* parent);
+  // and ends by itself. `env` is the system the registrations live in.
+  CConfigDlg(RegistrationEnvironment& env, bool quiet, CWnd* parent = nullptr);
+
+  // Every write of this run that did not take: the start-up's (finding or
+  // creating the registrations, and the repair) and the save's.
+  const WriteFailures& Failures() const { return FailedWrites; }
+  // Whether the start-up's work (finding or creating, and repairing the
+  // registrations) ran: not when the dialog could not be created.
+  bool StartUpRan() const { return StartedUp; }
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -46,6 +53,8 @@ class CConfigDlg : public CDialog {
   void ShowRegistration();
   // Rewrites the fixed values of the registration and sets the caption.
   void RepairRegistration();
+  // One message box naming each registration or file the save could not write.
+  void ReportUnsaved(const WriteFailures& unsaved);
   bool LoggingSwitchTicked() const;
 
   CLogConfig LogConfigDialog;
@@ -57,6 +66,8 @@ class CConfigDlg : public CDialog {
   CComboBox DeviceList;
   CStatic ActivityIndicator;
   const bool Quiet;
+  WriteFailures FailedWrites;
+  bool StartedUp = false;
 
   DECLARE_MESSAGE_MAP()
 };

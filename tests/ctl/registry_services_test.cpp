@@ -17,6 +17,7 @@
 #include "store/registration_maintenance.h"
 #include "tests/store/registration_fixture.h"
 #include "tests/support/device_constants.h"
+#include "tests/support/fault_injection.h"
 
 namespace vorn::testing {
 using namespace vorn::ctl;
@@ -68,7 +69,7 @@ struct Installation {
     files.files[{kProgram32, RegView::Own32}] = {'M', 'Z'};
     files.files[{kProgram64, RegView::Native64}] = {'M', 'Z'};
     RegistrationSession session(env);
-    session.ObtainRegistrations();
+    EXPECT_TRUE(session.ObtainRegistrations().empty());
     session.CloseKeys();
   }
 
@@ -247,12 +248,12 @@ TEST_F(CtlRegistryTest, SetWritesWhatTheDialogsOkWritesAndKeepsWhatItIsNotGiven)
 
   RegistrationSession session(dialog.env);
   DeviceSettings settings;
-  session.ObtainRegistrations();
+  EXPECT_TRUE(session.ObtainRegistrations().empty());
   session.LoadRegistration(settings);
-  session.RepairRegistration(settings);
+  EXPECT_TRUE(session.RepairRegistration(settings).empty());
   session.LoadRegistration(settings);
   settings.PinSwitch.Pins6And14 = 9;
-  session.SaveSettings(settings, true, "10.20.30.40");
+  EXPECT_TRUE(session.SaveSettings(settings, true, "10.20.30.40").empty());
   session.CloseKeys();
 
   for (const RegView view : {RegView::Own32, RegView::Native64}) {
@@ -440,6 +441,49 @@ TEST_F(CtlRegistryTest, SetWritesNothingWhenAnythingItWouldWriteRefuses) {
     std::size_t index = 0;
     for (const RegView view : {RegView::Own32, RegView::Native64}) {
       for (const char* key : {kDevice0404, kDevice0500}) EXPECT_EQ(install.registry.Values(view, key), before[index++]);
+    }
+  }
+}
+
+// A write refused after the check (the power goes, a key is deleted from
+// outside) is reported from the session's failure list: each one names the
+// registration or file, the value and Windows' code.
+TEST_F(CtlRegistryTest, SetReportsEachWriteThatFailedFromTheFailureList) {
+  RequestedChanges changes;
+  changes.address = "10.20.30.40";
+  changes.logging = LogTrace;
+  changes.channels[3] = 12;
+  int writes = 0;
+  {
+    Installation install(system_);
+    FaultPlan plan;
+    FaultingRegistry registry(install.registry, plan);
+    FaultingProfileFiles profiles(install.profiles, plan);
+    RegistrationEnvironment env{registry, profiles, install.env.system, install.env.versions};
+    RegistrySettingsWriter writer(env, fileCheck_);
+    const SetOutcome clean = writer.Apply(changes);
+    ASSERT_TRUE(clean.Succeeded()) << ::testing::PrintToString(clean.failures);
+    writes = plan.Writes();
+  }
+  ASSERT_GT(writes, 10);
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE("writes refused from number " + std::to_string(n) + " of " + std::to_string(writes));
+    Installation install(system_);
+    FaultPlan plan;
+    FaultingRegistry registry(install.registry, plan);
+    FaultingProfileFiles profiles(install.profiles, plan);
+    RegistrationEnvironment env{registry, profiles, install.env.system, install.env.versions};
+    RegistrySettingsWriter writer(env, fileCheck_);
+    plan.FailFrom(n);
+    const SetOutcome outcome = writer.Apply(changes);
+    EXPECT_TRUE(outcome.obstacles.empty());
+    ASSERT_FALSE(outcome.failures.empty());
+    EXPECT_LE(outcome.failures.size(), static_cast<std::size_t>(writes - n + 1));
+    for (const std::string& line : outcome.failures) {
+      const bool place =
+          line.find(" registration (") != std::string::npos || line.find("ZIVORN.ini") != std::string::npos;
+      EXPECT_TRUE(place) << line;
+      EXPECT_NE(line.find(": Windows error 5"), std::string::npos) << line;
     }
   }
 }

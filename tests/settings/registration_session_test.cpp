@@ -36,7 +36,7 @@ class SessionTest : public RegistrationTest {
   // A registration as an earlier start left it, with user choices in it.
   void SeedExistingRegistration() {
     RegistrationSession first(env_);
-    first.ObtainRegistrations();
+    EXPECT_TRUE(first.ObtainRegistrations().empty());
     registry_.SeedText(RegView::Own32, kDevice0404, "IPAddress", "10.1.2.3");
     registry_.SeedNumber(RegView::Own32, kDevice0404, "PortNum", 7100);
     registry_.SeedNumber(RegView::Own32, kDevice0404, "Logging", LogError | LogAppend);
@@ -58,7 +58,7 @@ class SessionTest : public RegistrationTest {
 TEST_F(SessionTest, FreshStartCreatesEveryRegistrationAndShowsItsDefaults) {
   system_.wow64 = true;
   RegistrationSession session(env_);
-  session.ObtainRegistrations();
+  EXPECT_TRUE(session.ObtainRegistrations().empty());
   EXPECT_EQ(session.FreshRegistration(), 1);
   for (RegKey* slot : {&session.Keys().Key0404, &session.Keys().Key0500, &session.Keys().Key0404View64,
                        &session.Keys().Key0500View64}) {
@@ -89,14 +89,14 @@ TEST_F(SessionTest, FreshStartCreatesEveryRegistrationAndShowsItsDefaults) {
   session.CloseKeys();
   registry_.ClearAccesses();
   RegistrationSession next(env_);
-  next.ObtainRegistrations();
+  EXPECT_TRUE(next.ObtainRegistrations().empty());
   EXPECT_EQ(next.FreshRegistration(), 0);
   EXPECT_TRUE(registry_.ValueWrites().empty());
 }
 
 TEST_F(SessionTest, OnThirtyTwoBitWindowsOnlyTheOwnViewIsObtainedAndClosed) {
   RegistrationSession session(env_);
-  session.ObtainRegistrations();
+  EXPECT_TRUE(session.ObtainRegistrations().empty());
   EXPECT_TRUE(session.Keys().Key0404.IsOpen());
   EXPECT_TRUE(session.Keys().Key0500.IsOpen());
   EXPECT_FALSE(session.Keys().Key0404View64.IsOpen());
@@ -112,7 +112,7 @@ TEST_F(SessionTest, StartUpOpensTheKeysInTheirOrderAndAsksTheProbeOnce) {
   SeedExistingRegistration();
   const int probesBefore = system_.Wow64Probes();
   RegistrationSession session(env_);
-  session.ObtainRegistrations();
+  EXPECT_TRUE(session.ObtainRegistrations().empty());
   EXPECT_EQ(system_.Wow64Probes() - probesBefore, 1);
   std::vector<std::string> opened;
   for (const auto& access : registry_.Accesses()) {
@@ -128,10 +128,10 @@ TEST_F(SessionTest, OnlyTheSixtyFourBitSettingsFileGivesOnlyTheSixtyFourBitViewI
   system_.wow64 = true;
   profiles_.Seed("C:\\windows\\j2534VORN64.INI", "DefaultDirectory", "PresentPath", "D:\\VORN");
   RegistrationSession session(env_);
-  session.ObtainRegistrations();
+  EXPECT_TRUE(session.ObtainRegistrations().empty());
   DeviceSettings shown;
   session.LoadRegistration(shown);
-  session.RepairRegistration(shown);
+  EXPECT_TRUE(session.RepairRegistration(shown).empty());
   for (const char* path : {kDevice0404, kDevice0500}) {
     EXPECT_EQ(Value(RegView::Native64, path, "ConfigApplication")->data, TextBytes("D:\\VORN\\VORNConfig.exe"));
     EXPECT_EQ(Value(RegView::Native64, path, "LoggingDirectory")->data, TextBytes("D:\\VORN\\Logs"));
@@ -151,7 +151,7 @@ TEST_F(SessionTest, UnreadableValuesShowEmptyTextOrZeroNeverAnEarlierValue) {
   registry_.SeedText(RegView::Own32, kDevice0404, "ProductVersion", std::string(5000, 'v'));
   registry_.SeedValue(RegView::Own32, kDevice0404, "TimeStampResolution (microseconds)", kRegDword, {10, 0});
   RegistrationSession session(env_);
-  session.ObtainRegistrations();
+  EXPECT_TRUE(session.ObtainRegistrations().empty());
   ASSERT_EQ(session.FreshRegistration(), 0);
 
   DeviceSettings shown;
@@ -164,9 +164,14 @@ TEST_F(SessionTest, UnreadableValuesShowEmptyTextOrZeroNeverAnEarlierValue) {
   EXPECT_EQ(shown.PinSwitch.Pins6And14, 0u);
   EXPECT_NE(session.LastRegistryStatus(), kRegSuccess) << "the last read (a missing pin value) failed";
 
-  // The repair writes back the defined value, not "PortNum".
-  session.RepairRegistration(shown);
-  EXPECT_EQ(Value(RegView::Own32, kDevice0404, "Logging")->data, NumberBytes(0));
+  // The repair leaves a "Logging" it could not read as it is: neither the 0
+  // it was shown as nor the "PortNum" read before it.
+  EXPECT_TRUE(session.RepairRegistration(shown).empty());
+  EXPECT_FALSE(Value(RegView::Own32, kDevice0404, "Logging"));
+  registry_.SeedValue(RegView::Own32, kDevice0404, "Logging", kRegDword, {7, 0});
+  session.LoadRegistration(shown);
+  EXPECT_TRUE(session.RepairRegistration(shown).empty());
+  EXPECT_EQ(Value(RegView::Own32, kDevice0404, "Logging")->data, (std::vector<std::uint8_t>{7, 0}));
 }
 
 TEST_F(SessionTest, RepairRestoresFixedValuesKeepsUserValuesAndTouchesNothingElse) {
@@ -182,7 +187,7 @@ TEST_F(SessionTest, RepairRestoresFixedValuesKeepsUserValuesAndTouchesNothingEls
   registry_.SeedText(RegView::Own32, kDevice0404, "APIVersion", "01.00");
 
   RegistrationSession session(env_);
-  session.ObtainRegistrations();
+  EXPECT_TRUE(session.ObtainRegistrations().empty());
   ASSERT_EQ(session.FreshRegistration(), 0);
   DeviceSettings shown;
   session.LoadRegistration(shown);
@@ -190,7 +195,7 @@ TEST_F(SessionTest, RepairRestoresFixedValuesKeepsUserValuesAndTouchesNothingEls
   const auto before64 = registry_.Values(RegView::Native64, kDevice0404);
   const auto before0500View64 = registry_.Values(RegView::Native64, kDevice0500);
   registry_.ClearAccesses();
-  session.RepairRegistration(shown);
+  EXPECT_TRUE(session.RepairRegistration(shown).empty());
 
   using Expected = std::tuple<const char*, std::vector<std::uint8_t>>;
   const Expected expected[] = {
@@ -238,11 +243,11 @@ TEST_F(SessionTest, RepairRestoresFixedValuesKeepsUserValuesAndTouchesNothingEls
 TEST_F(SessionTest, RepairWritesItsValuesInTheirOrder) {
   SeedExistingRegistration();
   RegistrationSession session(env_);
-  session.ObtainRegistrations();
+  EXPECT_TRUE(session.ObtainRegistrations().empty());
   DeviceSettings shown;
   session.LoadRegistration(shown);
   registry_.ClearAccesses();
-  session.RepairRegistration(shown);
+  EXPECT_TRUE(session.RepairRegistration(shown).empty());
 
   std::vector<std::string> writes;
   for (const auto& write : registry_.ValueWrites()) {
@@ -266,10 +271,10 @@ TEST_F(SessionTest, RepairWritesItsValuesInTheirOrder) {
 
 TEST_F(SessionTest, RepairNamesTheLibraryOfTheSystemDirectoryOnThirtyTwoBitWindows) {
   RegistrationSession session(env_);
-  session.ObtainRegistrations();
+  EXPECT_TRUE(session.ObtainRegistrations().empty());
   DeviceSettings shown;
   session.LoadRegistration(shown);
-  session.RepairRegistration(shown);
+  EXPECT_TRUE(session.RepairRegistration(shown).empty());
   EXPECT_EQ(Value(RegView::Own32, kDevice0404, "FunctionLibrary")->data,
             TextBytes("C:\\windows\\system32\\j2534VORN32.dll"));
 }
@@ -306,12 +311,12 @@ TEST_F(SessionTest, SaveWritesTheLoggingWordAndItsDebugTexts) {
   };
   system_.wow64 = true;
   RegistrationSession session(env_);
-  session.ObtainRegistrations();
+  EXPECT_TRUE(session.ObtainRegistrations().empty());
   for (const SaveCase& c : cases) {
     DeviceSettings settings;
     session.LoadRegistration(settings);
     settings.Logging = c.flags;
-    session.SaveSettings(settings, c.switchTicked, "10.0.0.7");
+    EXPECT_TRUE(session.SaveSettings(settings, c.switchTicked, "10.0.0.7").empty());
     const std::string label = std::to_string(c.flags) + (c.switchTicked ? " on" : " off");
     for (const auto& [view, path] : {std::pair{RegView::Own32, kDevice0404},
                                      {RegView::Own32, kDevice0500},
@@ -332,8 +337,8 @@ class InterleavingProfiles final : public ProfileFiles {
                          std::size_t capacity) override {
     return inner_.ReadString(section, key, path, capacity);
   }
-  bool WriteString(std::string_view section, std::string_view key, std::string_view text,
-                   std::string_view file) override {
+  RegResult WriteString(std::string_view section, std::string_view key, std::string_view text,
+                        std::string_view file) override {
     positions.emplace_back(std::string(key), registry_.ValueWrites().size());
     return inner_.WriteString(section, key, text, file);
   }
@@ -347,16 +352,16 @@ class InterleavingProfiles final : public ProfileFiles {
 TEST_F(SessionTest, SaveWritesTheSettingsFileBetweenItsRowsAndAsksTheProbeBeforeEachGroup) {
   system_.wow64 = true;
   RegistrationSession obtain(env_);
-  obtain.ObtainRegistrations();
+  EXPECT_TRUE(obtain.ObtainRegistrations().empty());
   InterleavingProfiles profiles(profiles_, registry_);
   RegistrationEnvironment env{registry_, profiles, system_, versions_};
   RegistrationSession session(env);
-  session.ObtainRegistrations();
+  EXPECT_TRUE(session.ObtainRegistrations().empty());
   DeviceSettings settings;
   session.LoadRegistration(settings);
   registry_.ClearAccesses();
   const int probesBefore = system_.Wow64Probes();
-  session.SaveSettings(settings, true, "10.0.0.1");
+  EXPECT_TRUE(session.SaveSettings(settings, true, "10.0.0.1").empty());
   // Address into both 04.04 keys, then the file; port and the four logging
   // writes, then level and mode; then the pins.
   const std::vector<std::pair<std::string, std::size_t>> expected = {
@@ -370,14 +375,14 @@ TEST_F(SessionTest, SaveWritesInItsFixedOrderAndTheSixtyFourBitRowsOnlyUnderWow6
   for (const bool wow64 : {true, false}) {
     system_.wow64 = wow64;
     RegistrationSession session(env_);
-    session.ObtainRegistrations();
+    EXPECT_TRUE(session.ObtainRegistrations().empty());
     DeviceSettings settings;
     session.LoadRegistration(settings);
     settings.Logging = LogTrace;
     settings.PinSwitch = {3, 2, 1, 4, 12};
     settings.PinSwitch.Pins12And13 = 0;  // a pin pair with no choice is stored as 0
     registry_.ClearAccesses();
-    session.SaveSettings(settings, true, "typed by hand");
+    EXPECT_TRUE(session.SaveSettings(settings, true, "typed by hand").empty());
 
     std::vector<std::string> writes;
     for (const auto& write : registry_.ValueWrites()) {
@@ -417,9 +422,9 @@ TEST_F(SessionTest, SaveWritesInItsFixedOrderAndTheSixtyFourBitRowsOnlyUnderWow6
 
 TEST_F(SessionTest, AnEmptyAddressIsStoredAsAnEmptyText) {
   RegistrationSession session(env_);
-  session.ObtainRegistrations();
+  EXPECT_TRUE(session.ObtainRegistrations().empty());
   DeviceSettings settings;
-  session.SaveSettings(settings, false, "");
+  EXPECT_TRUE(session.SaveSettings(settings, false, "").empty());
   EXPECT_EQ(Value(RegView::Own32, kDevice0404, "IPAddress")->data, TextBytes(""));
   EXPECT_EQ(profiles_.Get("ZIVORN.ini", "DeviceInformation1", "IPAddress"), "");
 }
@@ -428,7 +433,7 @@ TEST_F(SessionTest, CancelClosesTheKeysInReverseOrderAndLaterWritesFailQuietly) 
   for (const bool wow64 : {true, false}) {
     system_.wow64 = wow64;
     RegistrationSession session(env_);
-    session.ObtainRegistrations();
+    EXPECT_TRUE(session.ObtainRegistrations().empty());
     registry_.ClearAccesses();
     session.CloseKeys();
     std::vector<std::string> closed;
@@ -444,9 +449,15 @@ TEST_F(SessionTest, CancelClosesTheKeysInReverseOrderAndLaterWritesFailQuietly) 
     const auto before = registry_.Values(RegView::Own32, kDevice0404);
     DeviceSettings settings;
     settings.Logging = 7;
-    session.SaveSettings(settings, true, "10.9.9.9");
+    // Each registration is listed once, as its key, and ZIVORN.ini is written.
+    const WriteFailures failures = session.SaveSettings(settings, true, "10.9.9.9");
     EXPECT_EQ(registry_.Values(RegView::Own32, kDevice0404), before);
-    EXPECT_EQ(session.LastRegistryStatus(), kRegInvalidHandle);
+    ASSERT_EQ(failures.size(), wow64 ? 4u : 2u);
+    for (const WriteFailure& failure : failures) {
+      EXPECT_EQ(failure.value, "");
+      EXPECT_EQ(failure.code, kRegInvalidHandle.code());
+    }
+    EXPECT_EQ(profiles_.Get("ZIVORN.ini", "DeviceInformation1", "IPAddress"), "10.9.9.9");
   }
 }
 
@@ -477,7 +488,10 @@ TEST_F(SessionTest, SaveWritesNoFieldItCouldNotReadUnlessTheUserChangedIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     RegistrationSession session(env_);
-    session.ObtainRegistrations();
+    const WriteFailures obtained = session.ObtainRegistrations();
+    ASSERT_EQ(obtained.size(), 1u) << "the unopenable key, and nothing else";
+    EXPECT_EQ(obtained[0].registration, &kRegistration0404View32);
+    EXPECT_EQ(obtained[0].code, kRegAccessDenied.code());
     ASSERT_FALSE(session.Keys().Key0404.IsOpen());
     DeviceSettings settings;
     session.LoadRegistration(settings);
@@ -487,7 +501,10 @@ TEST_F(SessionTest, SaveWritesNoFieldItCouldNotReadUnlessTheUserChangedIt) {
     if (c.pins6And14 != 0) settings.PinSwitch.Pins6And14 = c.pins6And14;
     registry_.ClearAccesses();
     const std::size_t fileWritesBefore = profiles_.Writes().size();
-    session.SaveSettings(settings, c.loggingOn, c.address);
+    const WriteFailures saved = session.SaveSettings(settings, c.loggingOn, c.address);
+    // Only the key that is not open fails, and only when something was for it.
+    EXPECT_EQ(saved.size(), c.writes.empty() ? 0u : 1u);
+    for (const WriteFailure& failure : saved) EXPECT_EQ(failure.registration, &kRegistration0404View32);
 
     std::vector<std::string> writes;
     for (const auto& write : registry_.ValueWrites()) {

@@ -64,11 +64,20 @@ class FindOrCreateTest : public RegistrationTest {
  protected:
   RegistrationKeys keys_;
   bool fresh_ = false;
+  WriteFailures failures_;
 
   RegKey& Find(const RegistrationVariant& variant) {
-    const ObtainedRegistration obtained = FindOrCreateRegistration(env_, variant, keys_);
+    ObtainedRegistration obtained = FindOrCreateRegistration(env_, variant, keys_);
     fresh_ = obtained.created;
+    failures_ = std::move(obtained.failures);
     return obtained.key;
+  }
+  // The registration is listed once, as its key, with `code`.
+  void ExpectKeyListed(const RegistrationVariant& variant, long code) const {
+    ASSERT_EQ(failures_.size(), 1u);
+    EXPECT_EQ(failures_[0].registration, &variant);
+    EXPECT_EQ(failures_[0].value, "");
+    EXPECT_EQ(failures_[0].code, code);
   }
   // A marker value that tells which key a slot holds.
   static std::optional<std::string> Marker(const RegKey& key) { return key.ReadText("Marker"); }
@@ -215,7 +224,7 @@ TEST_F(FindOrCreateTest, IdentityStoredWithoutItsZeroIsStillRecognisedAndTheRemo
   EXPECT_TRUE(registry_.ValueWrites().empty());
 
   keys_.Key0404 = RegKey();
-  RemoveRegistration(registry_, kRegistration0404View32);
+  EXPECT_TRUE(RemoveRegistration(registry_, kRegistration0404View32).empty());
   EXPECT_TRUE(registry_.KeyExists(RegView::Own32, parent + "A"));
   EXPECT_FALSE(registry_.KeyExists(RegView::Own32, parent + "B"));
 }
@@ -235,6 +244,7 @@ TEST_F(FindOrCreateTest, UnopenableKeyAheadEndsTheSearchWithNothingCreated) {
   EXPECT_TRUE(registry_.ValueWrites().empty());
   EXPECT_FALSE(profiles_.FileExists("ZIVORN.ini"));
   EXPECT_EQ(registry_.OpenHandleCount(), 0u);
+  ExpectKeyListed(kRegistration0404View32, 5);
 }
 
 TEST_F(FindOrCreateTest, FailedCreateStillRunsTheFreshRegistrationAgainstTheEmptySlot) {
@@ -248,6 +258,7 @@ TEST_F(FindOrCreateTest, FailedCreateStillRunsTheFreshRegistrationAgainstTheEmpt
   EXPECT_TRUE(registry_.ValueWrites().empty());
   EXPECT_FALSE(registry_.KeyExists(RegView::Own32, kDevice0404));
   EXPECT_EQ(profiles_.Get("ZIVORN.ini", "DeviceInformation1", "IPAddress"), "192.168.1.1");
+  ExpectKeyListed(kRegistration0404View32, 5);
 }
 
 TEST_F(FindOrCreateTest, CreatesTheDeviceKeyWhereNoneIsRecognised) {

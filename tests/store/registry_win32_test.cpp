@@ -98,7 +98,7 @@ TEST(Win32Registry, FindCreateAndRemoveEndToEndLeaveOtherVendorsUntouched) {
     EXPECT_FALSE(found.created);
     ASSERT_EQ(found.key.Close(), kRegSuccess);
 
-    RemoveRegistration(env.registry, *variant);
+    EXPECT_TRUE(RemoveRegistration(env.registry, *variant).empty());
     EXPECT_EQ(OpenLocalMachineKey(env.registry, variant->devicePath, variant->view).result(), kRegFileNotFound);
     EXPECT_EQ(ReadAllValues(variant->view, other), otherBefore);
 
@@ -107,7 +107,7 @@ TEST(Win32Registry, FindCreateAndRemoveEndToEndLeaveOtherVendorsUntouched) {
     RegistrationKeys last;
     ASSERT_TRUE(FindOrCreateRegistration(env, *variant, last).created);
     ASSERT_EQ((last.*variant->slot).Close(), kRegSuccess);
-    RemoveRegistration(env.registry, *variant);
+    EXPECT_TRUE(RemoveRegistration(env.registry, *variant).empty());
     EXPECT_EQ(OpenLocalMachineKey(env.registry, variant->parentPath, variant->view).result(), kRegFileNotFound);
   }
 }

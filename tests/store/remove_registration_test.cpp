@@ -26,6 +26,7 @@ struct RemovalCase {
   bool seedParent;
   std::vector<std::string> remaining;  // sub-keys of the 04.04 parent afterwards
   bool parentRemains;
+  long failure = 0;  // the code the removal lists for the registration, 0 for none
 };
 
 const RemovalCase kRemovalCases[] = {
@@ -51,12 +52,14 @@ const RemovalCase kRemovalCases[] = {
      {{"Acme - Locked", "Acme", "Box", true}, {"Zandor Instruments - VORN", kOwnVendor, kOwnName}},
      true,
      {"Acme - Locked", "Zandor Instruments - VORN"},
-     true},
+     true,
+     5},
     {"own key with a sub-key of its own",
      {{"Zandor Instruments - VORN", kOwnVendor, kOwnName, false, true}},
      true,
      {"Zandor Instruments - VORN"},
-     true},
+     true,
+     5},
     {"name differing in case", {{"K", kOwnVendor, "vorn"}}, true, {"K"}, true},
     {"vendor with a trailing blank", {{"K", "Zandor Instruments ", kOwnName}}, true, {"K"}, true},
     {"identity values missing", {{"K", nullptr, nullptr}}, true, {"K"}, true},
@@ -90,8 +93,17 @@ TEST(RemoveRegistration, DeletesOnlyTheFirstRecognisedKeyAndAnEmptiedParent) {
     }
     const std::vector<std::string> keys64 = registry.AllKeys(RegView::Native64);
 
-    RemoveRegistration(registry, kRegistration0404View32);
+    const WriteFailures failures = RemoveRegistration(registry, kRegistration0404View32);
 
+    // A registration that may still be there is reported; nothing to remove is no failure.
+    if (c.failure == 0) {
+      EXPECT_TRUE(failures.empty());
+    } else {
+      ASSERT_EQ(failures.size(), 1u);
+      EXPECT_EQ(failures[0].registration, &kRegistration0404View32);
+      EXPECT_EQ(failures[0].value, "");
+      EXPECT_EQ(failures[0].code, c.failure);
+    }
     EXPECT_EQ(registry.KeyExists(RegView::Own32, kParent0404), c.parentRemains);
     EXPECT_EQ(registry.SubKeys(RegView::Own32, kParent0404), c.remaining);
     EXPECT_TRUE(registry.KeyExists(RegView::Own32, otherOwn));
@@ -109,7 +121,7 @@ TEST(RemoveRegistration, DeletesOnlyTheFirstRecognisedKeyAndAnEmptiedParent) {
 TEST_F(RemoveRegistrationTest, ReadsVendorBeforeNameAndStopsAtTheFirstMismatch) {
   SeedDeviceKey(RegView::Own32, Below(kParent0404, "A"), "Acme", kOwnName);
   SeedDeviceKey(RegView::Own32, Below(kParent0404, "B"), kOwnVendor, "Other");
-  RemoveRegistration(registry_, kRegistration0404View32);
+  EXPECT_TRUE(RemoveRegistration(registry_, kRegistration0404View32).empty());
   std::vector<std::pair<std::string, std::string>> reads;
   for (const auto& read : registry_.ValueReads()) reads.emplace_back(read.keyPath, read.valueName);
   EXPECT_EQ(reads, (std::vector<std::pair<std::string, std::string>>{{Below(kParent0404, "A"), "Vendor"},
@@ -119,7 +131,7 @@ TEST_F(RemoveRegistrationTest, ReadsVendorBeforeNameAndStopsAtTheFirstMismatch) 
 
 TEST_F(RemoveRegistrationTest, DeletesTheParentOnlyAfterTheKeyCannotBeOpenedAgain) {
   SeedDeviceKey(RegView::Native64, Below(kParent0404, "Zandor Instruments - VORN"), kOwnVendor, kOwnName);
-  RemoveRegistration(registry_, kRegistration0404View64);
+  EXPECT_TRUE(RemoveRegistration(registry_, kRegistration0404View64).empty());
   const auto& accesses = registry_.Accesses();
   const std::string device = Below(kParent0404, "Zandor Instruments - VORN");
   auto deleted = std::find_if(accesses.begin(), accesses.end(), [&](const auto& a) {
@@ -164,7 +176,7 @@ TEST(RemoveRegistration, RemoveAllAsksTheProbeOnceAfterTheOwnViewAndTouchesView6
       }
     }
     ProbeRecorder probe(registry, wow64);
-    RemoveAllRegistrations(registry, probe);
+    EXPECT_TRUE(RemoveAllRegistrations(registry, probe).empty());
 
     ASSERT_EQ(probe.accessesAtProbe.size(), 1u);
     const auto& accesses = registry.Accesses();

@@ -54,8 +54,8 @@ TEST(Win32ProfileFiles, WritingZivornKeepsTheRestOfTheFile) {
                             "[DeviceInformation1]\r\nDeviceID=1\r\nIPAddress=10.0.0.9\r\n[ProtocolInformation1]\r\n"
                             "ProtocolString=J1939\r\n");
   Win32ProfileFiles profiles;
-  profiles.WriteString("DeviceInformation1", "IPAddress", "192.168.1.1", "ZIVORN.ini");
-  profiles.WriteString("VendorInformation", "DebugMode", "1", "ZIVORN.ini");
+  EXPECT_EQ(profiles.WriteString("DeviceInformation1", "IPAddress", "192.168.1.1", "ZIVORN.ini"), kRegSuccess);
+  EXPECT_EQ(profiles.WriteString("VendorInformation", "DebugMode", "1", "ZIVORN.ini"), kRegSuccess);
 
   std::vector<std::string> comments;
   const Ini expected{{"VendorInformation", {{"Name", "Zandor"}, {"DebugLevel", "0"}, {"DebugMode", "1"}}},
@@ -68,7 +68,7 @@ TEST(Win32ProfileFiles, WritingZivornKeepsTheRestOfTheFile) {
 TEST(Win32ProfileFiles, WritingZivornCreatesAMissingFile) {
   PreservedFile preserved(kRp1210Path);
   Win32ProfileFiles profiles;
-  profiles.WriteString("DeviceInformation1", "IPAddress", "192.168.1.1", "ZIVORN.ini");
+  EXPECT_EQ(profiles.WriteString("DeviceInformation1", "IPAddress", "192.168.1.1", "ZIVORN.ini"), kRegSuccess);
   std::vector<std::string> comments;
   EXPECT_EQ(ReadIni(kRp1210Path, &comments), (Ini{{"DeviceInformation1", {{"IPAddress", "192.168.1.1"}}}}));
 }

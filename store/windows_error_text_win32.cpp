@@ -1,0 +1,26 @@
+#include "store/windows_error_text_win32.h"
+
+#include <windows.h>
+
+namespace vorn {
+
+std::string WindowsErrorText(long code) {
+  char* text = nullptr;
+  const DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  std::string message = length > 0 && text != nullptr ? std::string(text, length) : std::string();
+  if (text != nullptr) ::LocalFree(text);
+  // The system's texts end in a line break.
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return message.empty() ? "Windows error " + std::to_string(code) : message;
+}
+
+std::string DescribeFailureWithReason(const WriteFailure& failure) {
+  return FailureSubject(failure) + ": " + WindowsErrorText(failure.code) + " (Windows error " +
+         std::to_string(failure.code) + ")";
+}
+
+}  // namespace vorn

@@ -1,0 +1,97 @@
+#pragma once
+// A registry and settings files that lose power at write N: they pass every
+// call to the doubles they wrap, count the writes (a value set, a key created
+// or deleted, a settings-file entry written), and from write N on refuse each
+// one with "access denied", changing nothing.
+
+#include <vector>
+
+#include "store/registry.h"
+#include "store/settings_files.h"
+
+namespace vorn::testing {
+
+class FaultPlan {
+ public:
+  // 0: no write fails.
+  void FailFrom(int write) {
+    failFrom_ = write;
+    writes_ = 0;
+    succeeded_.clear();
+  }
+  // Counts one write; true when it is to fail.
+  bool Fails() { return ++writes_ >= failFrom_ && failFrom_ > 0; }
+  // The outcome of a write that was let through.
+  template <class Result>
+  Result Passed(Result result) {
+    if (result.ok()) succeeded_.push_back(writes_);
+    return result;
+  }
+  int Writes() const { return writes_; }
+  // The numbers of the writes that took, since FailFrom: a refused write
+  // whose failure was expected anyway (a parent other keys still hold) is no
+  // fault to inject.
+  const std::vector<int>& Succeeded() const { return succeeded_; }
+
+ private:
+  int failFrom_ = 0;
+  int writes_ = 0;
+  std::vector<int> succeeded_;
+};
+
+class FaultingRegistry final : public Registry {
+ public:
+  FaultingRegistry(Registry& inner, FaultPlan& plan) : inner_(inner), plan_(plan) {}
+
+  RawKey LocalMachine() const override { return inner_.LocalMachine(); }
+  RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view, KeyAccess access) override {
+    return inner_.OpenKey(parent, path, view, access);
+  }
+  RegExpected<RawKey> CreateKey(RawKey parent, std::string_view path, RegView view) override {
+    if (plan_.Fails()) return kRegAccessDenied;
+    return plan_.Passed(inner_.CreateKey(parent, path, view));
+  }
+  RegExpected<std::string> EnumKey(RawKey key, std::uint32_t index) override { return inner_.EnumKey(key, index); }
+  RegExpected<RegValue> QueryValue(RawKey key, std::string_view name, std::size_t capacity) override {
+    return inner_.QueryValue(key, name, capacity);
+  }
+  RegResult SetValue(RawKey key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
+                     std::size_t size) override {
+    if (plan_.Fails()) return kRegAccessDenied;
+    return plan_.Passed(inner_.SetValue(key, name, type, data, size));
+  }
+  RegResult DeleteSubKey(RawKey parent, std::string_view name) override {
+    if (plan_.Fails()) return kRegAccessDenied;
+    return plan_.Passed(inner_.DeleteSubKey(parent, name));
+  }
+  RegResult DeleteKeyByPath(std::string_view path, RegView view) override {
+    if (plan_.Fails()) return kRegAccessDenied;
+    return plan_.Passed(inner_.DeleteKeyByPath(path, view));
+  }
+  RegResult CloseKey(RawKey key) override { return inner_.CloseKey(key); }
+
+ private:
+  Registry& inner_;
+  FaultPlan& plan_;
+};
+
+class FaultingProfileFiles final : public ProfileFiles {
+ public:
+  FaultingProfileFiles(ProfileFiles& inner, FaultPlan& plan) : inner_(inner), plan_(plan) {}
+
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view path,
+                         std::size_t capacity) override {
+    return inner_.ReadString(section, key, path, capacity);
+  }
+  RegResult WriteString(std::string_view section, std::string_view key, std::string_view text,
+                        std::string_view file) override {
+    if (plan_.Fails()) return kRegAccessDenied;
+    return plan_.Passed(inner_.WriteString(section, key, text, file));
+  }
+
+ private:
+  ProfileFiles& inner_;
+  FaultPlan& plan_;
+};
+
+}  // namespace vorn::testing

@@ -214,6 +214,11 @@ bool MakeUnopenable(REGSAM view, const std::string& path) {
   return key.get() != nullptr && DenyEveryoneAccess(key.get());
 }
 
+bool MakeReadOnly(REGSAM view, const std::string& path) {
+  Key key(view, path);
+  return key.get() != nullptr && DenyEveryoneWrite(key.get());
+}
+
 namespace {
 
 constexpr const char* kDriverLibraries[] = {"j2534VORN32.dll", "j2534VORN050032.dll", "j2534VORN64.dll",

@@ -76,6 +76,9 @@ void DeleteTree(REGSAM view, const std::string& path);
 // or a policy may; it can still be deleted. The deny lasts while the
 // wineserver runs. False when the key could not be changed.
 bool MakeUnopenable(REGSAM view, const std::string& path);
+// Denies everyone the write rights on an existing key, as HKEY_LOCAL_MACHINE
+// is to a standard user: it still opens for reading. False when it could not.
+bool MakeReadOnly(REGSAM view, const std::string& path);
 
 // The stand-in driver libraries (each of the four names built for 64-bit
 // Windows with product version "<api>.64", for 32-bit with "<api>.32", e.g.

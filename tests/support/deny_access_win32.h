@@ -10,17 +10,22 @@
 
 namespace vorn::testing {
 
-// Everyone is denied `rights` on the key. False when the key's security could
-// not be changed.
-inline bool DenyEveryone(HKEY key, DWORD rights) {
-  EXPLICIT_ACCESS_A deny{};
-  deny.grfAccessPermissions = rights;
-  deny.grfAccessMode = DENY_ACCESS;
-  deny.grfInheritance = NO_INHERITANCE;
+// Everyone is denied `denied` on the key and granted `granted`; the deny
+// comes first, so it wins where they meet. The key's DACL holds only these.
+// False when the key's security could not be changed.
+inline bool SetEveryonesAccess(HKEY key, DWORD denied, DWORD granted) {
   char everyone[] = "EVERYONE";
-  ::BuildTrusteeWithNameA(&deny.Trustee, everyone);
+  EXPLICIT_ACCESS_A entries[2]{};
+  entries[0].grfAccessPermissions = denied;
+  entries[0].grfAccessMode = DENY_ACCESS;
+  entries[0].grfInheritance = NO_INHERITANCE;
+  ::BuildTrusteeWithNameA(&entries[0].Trustee, everyone);
+  entries[1].grfAccessPermissions = granted;
+  entries[1].grfAccessMode = GRANT_ACCESS;
+  entries[1].grfInheritance = NO_INHERITANCE;
+  ::BuildTrusteeWithNameA(&entries[1].Trustee, everyone);
   PACL acl = nullptr;
-  if (::SetEntriesInAclA(1, &deny, nullptr, &acl) != ERROR_SUCCESS) return false;
+  if (::SetEntriesInAclA(granted != 0 ? 2 : 1, entries, nullptr, &acl) != ERROR_SUCCESS) return false;
   SECURITY_DESCRIPTOR descriptor;
   const bool changed = ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
                        ::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
@@ -29,11 +34,11 @@ inline bool DenyEveryone(HKEY key, DWORD rights) {
   return changed;
 }
 
-inline bool DenyEveryoneAccess(HKEY key) { return DenyEveryone(key, KEY_ALL_ACCESS); }
+inline bool DenyEveryoneAccess(HKEY key) { return SetEveryonesAccess(key, KEY_ALL_ACCESS, 0); }
 
 // A KEY_READ open still works; a KEY_WRITE or KEY_ALL_ACCESS open fails with 5.
 inline bool DenyEveryoneWrite(HKEY key) {
-  return DenyEveryone(key, KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE | WRITE_DAC | WRITE_OWNER);
+  return SetEveryonesAccess(key, KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE | WRITE_DAC | WRITE_OWNER, KEY_READ);
 }
 
 }  // namespace vorn::testing

@@ -85,6 +85,35 @@ HWND Program::WaitForWindow(const char* caption, DWORD milliseconds) const {
   return nullptr;
 }
 
+HWND Program::WaitForMessageBox(HWND owner, DWORD milliseconds) const {
+  struct Search {
+    DWORD processId;
+    HWND owner;
+    HWND found;
+  };
+  for (DWORD waited = 0; waited <= milliseconds; waited += 50) {
+    Search search{id_, owner, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+          auto& s = *reinterpret_cast<Search*>(parameter);
+          DWORD process = 0;
+          ::GetWindowThreadProcessId(window, &process);
+          char className[16] = {};
+          ::GetClassNameA(window, className, sizeof className);
+          if (process != s.processId || std::string(className) != "#32770" || !::IsWindowVisible(window) ||
+              ::GetWindow(window, GW_OWNER) != s.owner) {
+            return TRUE;
+          }
+          s.found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    ::Sleep(50);
+  }
+  return nullptr;
+}
+
 std::optional<DWORD> RunToEnd(const std::string& arguments) {
   Program program(arguments);
   return program.Wait(kProgramEndWait);

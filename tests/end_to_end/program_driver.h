@@ -40,6 +40,8 @@ class Program {
   std::optional<DWORD> Wait(DWORD milliseconds);
   // The main dialog, once the program shows it (looked up by class and caption).
   HWND WaitForWindow(const char* caption, DWORD milliseconds = kProgramWindowWait) const;
+  // A message box the program shows over `owner`, once it shows one.
+  HWND WaitForMessageBox(HWND owner, DWORD milliseconds = kProgramWindowWait) const;
 
  private:
   OwnedProcess process_;

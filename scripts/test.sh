@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds the three presets and runs
 # every test: the formatting check, the native unit tests (ASan/UBSan), the fuzzers of the DNS
-# response parser and the PE header reader for a bounded time, and the Windows
+# response parser and the PE header reader for a bounded time, the signing and
+# reproducibility checks of the release, and the Windows
 # tests under Wine on a virtual display, inside a pair of network namespaces of
 # their own (no test traffic leaves them).
 set -uo pipefail
@@ -66,6 +67,14 @@ for run in "response_parser $parser_seconds" "pe_machine $pe_seconds"; do
   echo "== fuzzing $target for $seconds s"
   run_check "fuzzing $target" "no crash in $seconds s" bash scripts/fuzz.sh "$seconds" "$target"
 done
+
+# The release: signed files that verify, and a shipping build that a second
+# build, elsewhere and later, reproduces byte for byte.
+echo "== signing"
+run_check signing "every file of both releases signed and verified, tampered copies refused" \
+  bash scripts/check-signing.sh build/windows-x86 build/windows-x64
+echo "== reproducibility of the shipping build"
+run_check reproducible "a second windows-x86 build gives the same shipped files" bash scripts/reproducible.sh
 
 echo "== Windows tests under Wine"
 export VORN_BUILD_ROOT="$root/build"

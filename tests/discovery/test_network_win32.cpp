@@ -1,4 +1,5 @@
 #include "tests/discovery/test_network_win32.h"
+#include "discovery/owned_socket_win32.h"
 
 // clang-format off
 #include <winsock2.h>
@@ -22,20 +23,6 @@ class Winsock {
   ~Winsock() { WSACleanup(); }
 };
 
-class Socket {
- public:
-  Socket(int type, int protocol) : socket_(::socket(AF_INET, type, protocol)) {}
-  ~Socket() {
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  SOCKET Get() const { return socket_; }
-
- private:
-  SOCKET socket_;
-};
-
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : value;
@@ -52,7 +39,7 @@ std::optional<TestNetwork> TestNetworkFromEnvironment() {
 
 std::vector<std::string> MulticastInterfaceAddresses() {
   Winsock winsock;
-  Socket probe(SOCK_DGRAM, 0);
+  OwnedSocket probe(SOCK_DGRAM, 0);
   std::array<INTERFACE_INFO, 20> interfaces{};
   DWORD bytes = 0;
   std::vector<std::string> addresses;
@@ -71,8 +58,8 @@ std::vector<std::string> MulticastInterfaceAddresses() {
 MdnsPortHolder::MdnsPortHolder() {
   WSADATA data{};
   WSAStartup(MAKEWORD(2, 2), &data);
-  const SOCKET holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-  socket_ = static_cast<std::uintptr_t>(holder);
+  socket_.Reset(::socket(AF_INET, SOCK_DGRAM, 0));
+  const SOCKET holder = socket_.Get();
   sockaddr_in any{};
   any.sin_family = AF_INET;
   any.sin_port = htons(5353);
@@ -81,13 +68,13 @@ MdnsPortHolder::MdnsPortHolder() {
 }
 
 MdnsPortHolder::~MdnsPortHolder() {
-  if (static_cast<SOCKET>(socket_) != INVALID_SOCKET) closesocket(static_cast<SOCKET>(socket_));
+  socket_.Reset();  // before Windows Sockets is let go
   WSACleanup();
 }
 
 std::string PeerCommand(const TestNetwork& network, const std::string& command) {
   Winsock winsock;
-  Socket connection(SOCK_STREAM, IPPROTO_TCP);
+  OwnedSocket connection(SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
   peer.sin_port = htons(kPeerControlPort);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/owned_socket_win32.h"
 #include "tests/discovery/dns_packet_builder.h"
 
 namespace vorn::testing {
@@ -48,7 +49,7 @@ class MdnsPortHolder {
   bool Held() const { return held_; }
 
  private:
-  std::uintptr_t socket_;
+  UniqueSocket socket_;
   bool held_ = false;
 };
 

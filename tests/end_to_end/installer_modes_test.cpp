@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "store/kernel_handle_win32.h"
 #include "tests/end_to_end/fresh_registration.h"
 #include "tests/end_to_end/program_fixture.h"
 
@@ -16,13 +17,15 @@ class InstallerModes : public ProgramTest {};
 TEST_F(InstallerModes, TheProgramUnderTestRunsAsTheBitnessItWasBuiltFor) {
   // The PE header's machine: 0x14C for the shipping 32-bit build, which must
   // then run under WOW64 as it does on 64-bit Windows.
-  const HANDLE file = ::CreateFileA(ProgramPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << ProgramPath();
   std::vector<std::uint8_t> head(4096);
   DWORD read = 0;
-  const BOOL ok = ::ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &read, nullptr);
-  ::CloseHandle(file);
+  BOOL ok = FALSE;
+  {
+    const UniqueFileHandle file(::CreateFileA(ProgramPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file.IsValid()) << ProgramPath();
+    ok = ::ReadFile(file.Get(), head.data(), static_cast<DWORD>(head.size()), &read, nullptr);
+  }
   ASSERT_TRUE(ok && read >= 0x40);
   const std::uint32_t peOffset = head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | head[0x3F] << 24;
   ASSERT_LT(peOffset + 6, read);

@@ -20,32 +20,32 @@ Program::Program(const std::string& arguments) {
   std::string commandLine = "\"" + ProgramPath() + "\"" + (arguments.empty() ? "" : " " + arguments);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_)) {
-    info_ = {};
+  PROCESS_INFORMATION info{};
+  if (::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    process_ = OwnedProcess(info);
+    id_ = info.dwProcessId;
   }
 }
 
 Program::~Program() {
-  if (!info_.hProcess) return;
+  if (!process_.process.IsValid()) return;
   if (!Wait(5000)) {
-    ::TerminateProcess(info_.hProcess, 99);
-    ::WaitForSingleObject(info_.hProcess, 5000);
+    ::TerminateProcess(process_.process.Get(), 99);
+    ::WaitForSingleObject(process_.process.Get(), 5000);
   }
-  ::CloseHandle(info_.hThread);
-  ::CloseHandle(info_.hProcess);
 }
 
 bool Program::RunsUnderWow64() const {
   BOOL wow64 = FALSE;
-  return info_.hProcess && ::IsWow64Process(info_.hProcess, &wow64) && wow64;
+  return process_.process.IsValid() && ::IsWow64Process(process_.process.Get(), &wow64) && wow64;
 }
 
 std::optional<DWORD> Program::Wait(DWORD milliseconds) {
-  if (!info_.hProcess || ::WaitForSingleObject(info_.hProcess, milliseconds) != WAIT_OBJECT_0) {
+  if (!process_.process.IsValid() || ::WaitForSingleObject(process_.process.Get(), milliseconds) != WAIT_OBJECT_0) {
     return std::nullopt;
   }
   DWORD code = 0;
-  ::GetExitCodeProcess(info_.hProcess, &code);
+  ::GetExitCodeProcess(process_.process.Get(), &code);
   return code;
 }
 
@@ -77,8 +77,37 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
 
 HWND Program::WaitForWindow(const char* caption, DWORD milliseconds) const {
   for (DWORD waited = 0; waited <= milliseconds; waited += 50) {
-    WindowSearch search{info_.dwProcessId, caption, nullptr};
+    WindowSearch search{id_, caption, nullptr};
     ::EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    ::Sleep(50);
+  }
+  return nullptr;
+}
+
+HWND Program::WaitForMessageBox(HWND owner, DWORD milliseconds) const {
+  struct Search {
+    DWORD processId;
+    HWND owner;
+    HWND found;
+  };
+  for (DWORD waited = 0; waited <= milliseconds; waited += 50) {
+    Search search{id_, owner, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+          auto& s = *reinterpret_cast<Search*>(parameter);
+          DWORD process = 0;
+          ::GetWindowThreadProcessId(window, &process);
+          char className[16] = {};
+          ::GetClassNameA(window, className, sizeof className);
+          if (process != s.processId || std::string(className) != "#32770" || !::IsWindowVisible(window) ||
+              ::GetWindow(window, GW_OWNER) != s.owner) {
+            return TRUE;
+          }
+          s.found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
     if (search.found) return search.found;
     ::Sleep(50);
   }

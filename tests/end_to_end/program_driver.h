@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "store/kernel_handle_win32.h"
+
 namespace vorn::testing {
 
 // Upper bounds for a program to show its dialog and to end. Generous: the
@@ -31,16 +33,19 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  DWORD Id() const { return info_.dwProcessId; }
+  DWORD Id() const { return id_; }
   // Whether it runs as a 32-bit program on 64-bit Windows.
   bool RunsUnderWow64() const;
   // Waits for the process to end; its exit code, or no value when it is still running.
   std::optional<DWORD> Wait(DWORD milliseconds);
   // The main dialog, once the program shows it (looked up by class and caption).
   HWND WaitForWindow(const char* caption, DWORD milliseconds = kProgramWindowWait) const;
+  // A message box the program shows over `owner`, once it shows one.
+  HWND WaitForMessageBox(HWND owner, DWORD milliseconds = kProgramWindowWait) const;
 
  private:
-  PROCESS_INFORMATION info_{};
+  OwnedProcess process_;
+  DWORD id_ = 0;
 };
 
 // Runs the program to its end; its exit code (or no value when it did not end).

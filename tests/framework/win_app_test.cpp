@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "store/kernel_handle_win32.h"
+
 namespace {
 
 std::string ProbePath() {
@@ -22,25 +24,29 @@ class Probe {
     std::string commandLine = "\"" + ProbePath() + "\" " + arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process_)) {
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
       ADD_FAILURE() << "cannot start the probe: error " << ::GetLastError();
-      process_ = {};
+      return;
     }
+    process_ = vorn::OwnedProcess(info);
+    id_ = info.dwProcessId;
   }
   ~Probe() {
-    if (!process_.hProcess) return;
-    if (::WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) ::TerminateProcess(process_.hProcess, 99);
-    ::CloseHandle(process_.hThread);
-    ::CloseHandle(process_.hProcess);
+    if (!process_.process.IsValid()) return;
+    if (::WaitForSingleObject(process_.process.Get(), 0) != WAIT_OBJECT_0) {
+      ::TerminateProcess(process_.process.Get(), 99);
+    }
   }
   Probe(const Probe&) = delete;
   Probe& operator=(const Probe&) = delete;
 
   DWORD ExitCode(DWORD milliseconds = 20000) const {
-    if (!process_.hProcess || ::WaitForSingleObject(process_.hProcess, milliseconds) != WAIT_OBJECT_0) return ~0u;
+    if (!process_.process.IsValid() || ::WaitForSingleObject(process_.process.Get(), milliseconds) != WAIT_OBJECT_0) {
+      return ~0u;
+    }
     DWORD exitCode = 0;
-    ::GetExitCodeProcess(process_.hProcess, &exitCode);
+    ::GetExitCodeProcess(process_.process.Get(), &exitCode);
     return exitCode;
   }
 
@@ -50,7 +56,7 @@ class Probe {
       struct Search {
         DWORD process;
         HWND found;
-      } search{process_.dwProcessId, nullptr};
+      } search{id_, nullptr};
       ::EnumWindows(
           [](HWND window, LPARAM parameter) -> BOOL {
             auto& s = *reinterpret_cast<Search*>(parameter);
@@ -70,7 +76,8 @@ class Probe {
   }
 
  private:
-  PROCESS_INFORMATION process_{};
+  vorn::OwnedProcess process_;
+  DWORD id_ = 0;
 };
 
 std::string WindowText(HWND window) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "store/kernel_handle_win32.h"
+
 #include "tests/store/test_support_win32.h"
 
 namespace vorn::testing {
@@ -24,12 +26,11 @@ TEST(Win32RegisteredFiles, TellsFilesFromFoldersAndReadsNoMoreThanTheFileHolds) 
   // A file shorter than asked gives what it holds.
   const std::string small = ExecutableDirectory() + "\\registered_files_small.bin";
   {
-    HANDLE file =
-        ::CreateFileA(small.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const UniqueFileHandle file(
+        ::CreateFileA(small.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file.IsValid());
     DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(file, "abc", 3, &written, nullptr));
-    ::CloseHandle(file);
+    ASSERT_TRUE(::WriteFile(file.Get(), "abc", 3, &written, nullptr));
   }
   EXPECT_EQ(files.ReadStart(small, RegView::Own32, 4096), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
   ::DeleteFileA(small.c_str());

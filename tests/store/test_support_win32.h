@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/kernel_handle_win32.h"
 #include "store/registry.h"
 #include "store/registry_win32.h"
 
@@ -61,22 +62,6 @@ inline std::string ExecutableDirectory() {
   return text.substr(0, text.find_last_of('\\'));
 }
 
-// An owned file handle; INVALID_HANDLE_VALUE holds nothing.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 // Keeps a file of the Windows directory as it was: saved now, put back (or
 // removed when it did not exist) at the end of the scope.
 class PreservedFile {
@@ -93,17 +78,18 @@ class PreservedFile {
   PreservedFile& operator=(const PreservedFile&) = delete;
 
   static bool ReadWhole(const std::string& path, std::string* content) {
-    const FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return false;
+    const UniqueFileHandle file(
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.IsValid()) return false;
     char buffer[4096];
     DWORD read = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) content->append(buffer, read);
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) content->append(buffer, read);
     return true;
   }
   static void WriteWhole(const std::string& path, const std::string& content) {
-    const FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    const UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
-    if (file) WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    if (file.IsValid()) WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
   }
 
  private:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
@@ -158,6 +159,37 @@ TEST(Resources, ManifestAsksForAdministratorAndDpiAwareness) {
   EXPECT_NE(manifest.find("uiAccess=\"false\""), std::string::npos);
   EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
   EXPECT_NE(manifest.find("processorArchitecture=\"*\""), std::string::npos);
+}
+
+TEST(Resources, ManifestNamesWindows7To11AndCommonControls6) {
+  const std::string manifest = ResourceBytes(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  for (const char* system : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",     // Windows 7
+                             "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",     // Windows 8
+                             "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",     // Windows 8.1
+                             "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {  // Windows 10 and 11
+    EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + system + "\"/>"), std::string::npos) << system;
+  }
+  const size_t dependency = manifest.find("<dependentAssembly>");
+  ASSERT_NE(dependency, std::string::npos);
+  const std::string assembly = manifest.substr(dependency, manifest.find("</dependentAssembly>") - dependency);
+  for (const char* attribute :
+       {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"", "publicKeyToken=\"6595b64144ccf1df\""}) {
+    EXPECT_NE(assembly.find(attribute), std::string::npos) << attribute;
+  }
+}
+
+// The manifest is in force: the loader made its activation context, so
+// comctl32 comes from the side-by-side store's common controls 6, not from
+// the system folder's version 5.
+TEST(Resources, CommonControls6AreTheOnesLoaded) {
+  HMODULE controls = ::LoadLibraryA("comctl32.dll");
+  ASSERT_NE(controls, nullptr);
+  char path[MAX_PATH] = {};
+  ASSERT_GT(::GetModuleFileNameA(controls, path, MAX_PATH), 0u);
+  std::string lower(path);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_NE(lower.find("\\winsxs\\"), std::string::npos) << path;
+  EXPECT_NE(lower.find("microsoft.windows.common-controls_6595b64144ccf1df_6."), std::string::npos) << path;
 }
 
 }  // namespace

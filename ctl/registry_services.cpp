@@ -17,16 +17,8 @@ namespace {
 // Room for a stored address; ZIVORN.ini is read as the registry text is.
 constexpr std::size_t kIniAddressCapacity = kRegTextCapacity;
 
-ApiVersion ReportApi(const RegistrationVariant& variant) {
-  return variant.api == vorn::ApiVersion::V0404 ? ApiVersion::V0404 : ApiVersion::V0500;
-}
-
-RegistryView ReportView(const RegistrationVariant& variant) {
-  return variant.view == RegView::Own32 ? RegistryView::Bits32 : RegistryView::Bits64;
-}
-
 std::string Api(const RegistrationVariant& variant) { return variant.apiVersionText; }
-std::string View(const RegistrationVariant& variant) { return variant.view == RegView::Own32 ? "32" : "64"; }
+std::string View(const RegistrationVariant& variant) { return std::string(ViewText(variant.view)); }
 
 std::optional<std::string> PresentText(const RegistrationInspection& inspection, const char* name) {
   const InspectedValue* value = inspection.Value(name);
@@ -53,8 +45,8 @@ std::optional<std::string> IniAddress(RegistrationEnvironment& env) {
 RegistrationReport Report(const RegistrationInspection& inspection) {
   const RegistrationVariant& variant = *inspection.variant;
   RegistrationReport report;
-  report.api = ReportApi(variant);
-  report.view = ReportView(variant);
+  report.api = variant.api;
+  report.view = variant.view;
   report.found = inspection.ownKeyName.has_value();
   report.keyName = inspection.ownKeyName.value_or(std::string());
   report.address = PresentText(inspection, layout::kValueIPAddress);
@@ -161,14 +153,14 @@ class Findings {
 
 // The three places the address is kept must agree: a client may read any.
 void CheckAddresses(const StatusReport& report, bool view64, Findings& findings) {
-  const auto address0404 = [&](RegistryView view) -> std::optional<std::string> {
+  const auto address0404 = [&](RegView view) -> std::optional<std::string> {
     for (const RegistrationReport& registration : report.registrations) {
       if (registration.api == ApiVersion::V0404 && registration.view == view) return registration.address;
     }
     return std::nullopt;
   };
-  const std::optional<std::string> own = address0404(RegistryView::Bits32);
-  const std::optional<std::string> native = view64 ? address0404(RegistryView::Bits64) : std::nullopt;
+  const std::optional<std::string> own = address0404(RegView::Own32);
+  const std::optional<std::string> native = view64 ? address0404(RegView::Native64) : std::nullopt;
   std::set<std::string> distinct;
   for (const auto* address : {&own, &native, &report.iniAddress}) {
     if (*address) distinct.insert(**address);
@@ -239,10 +231,9 @@ StatusReport RegistryStatusGatherer::Gather() {
     findings.Check(inspection);
     for (const DeviceKeyEntry& entry : inspection.deviceKeys) {
       if (!entry.opened || entry.ours) continue;
-      report.others.push_back(OtherRegistration{entry.vendor.value_or(std::string()),
-                                                entry.name.value_or(std::string()),
-                                                entry.functionLibrary.value_or(std::string()),
-                                                ReportApi(*inspection.variant), ReportView(*inspection.variant)});
+      report.others.push_back(OtherRegistration{
+          entry.vendor.value_or(std::string()), entry.name.value_or(std::string()),
+          entry.functionLibrary.value_or(std::string()), inspection.variant->api, inspection.variant->view});
     }
   }
   CheckAddresses(report, view64, findings);
@@ -298,7 +289,7 @@ SetOutcome RegistrySettingsWriter::Apply(const RequestedChanges& changes) {
                                    " does not hold what was asked: the write was refused");
       }
     };
-    if (variant.api == vorn::ApiVersion::V0404) expect(layout::kValueIPAddress, changes.address, std::nullopt);
+    if (variant.api == ApiVersion::V0404) expect(layout::kValueIPAddress, changes.address, std::nullopt);
     expect(layout::kValueLogging, std::nullopt, changes.logging);
     for (std::size_t i = 0; i < kPinPairCount; ++i) expect(kPinPairs[i].valueName, std::nullopt, changes.channels[i]);
   });

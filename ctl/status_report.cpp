@@ -4,7 +4,7 @@ namespace vorn::ctl {
 
 std::string_view ApiText(ApiVersion api) { return api == ApiVersion::V0404 ? "04.04" : "05.00"; }
 
-std::string_view ViewText(RegistryView view) { return view == RegistryView::Bits32 ? "32" : "64"; }
+std::string_view ViewText(RegView view) { return view == RegView::Own32 ? "32" : "64"; }
 
 StatusReport RecodedReport(const StatusReport& report, const std::function<std::string(std::string_view)>& recode) {
   StatusReport recoded = report;

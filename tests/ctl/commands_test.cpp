@@ -355,7 +355,7 @@ TEST_F(CtlCommands, StatusGivesRegistryTextAsUtf8InJsonAndInTheConsolesCodePageA
   gatherer_.report.others.push_back({"Ger\xE4tebau",
                                      "Br\xFC"
                                      "cke",
-                                     "C:\\x.dll", ApiVersion::V0404, RegistryView::Bits32});
+                                     "C:\\x.dll", ApiVersion::V0404, RegView::Own32});
   gatherer_.report.findings.push_back(
       MakeFinding(FindingCode::KeyUnreadable, {"Software\\PassThruSupport.04.04\\Ger\xE4te", "32", "5", "why"}));
 

@@ -133,12 +133,12 @@ TEST_F(CtlRegistryTest, AHealthyInstallationHasNoFindingsAndListsWhatIsRegistere
   EXPECT_EQ(own0404.productVersion, "3.04.32");
   EXPECT_EQ(own0404.configApplication, kProgram32);
   EXPECT_FALSE(report.registrations[1].address) << "API 05.00 keeps no address";
-  EXPECT_EQ(report.registrations[3].view, RegistryView::Bits64);
+  EXPECT_EQ(report.registrations[3].view, RegView::Native64);
   EXPECT_EQ(report.iniAddress, "192.168.1.1");
   ASSERT_EQ(report.others.size(), 1u);
   EXPECT_EQ(report.others[0].vendor, "Acme");
   EXPECT_EQ(report.others[0].library, "C:\\a.dll");
-  EXPECT_EQ(report.others[0].view, RegistryView::Bits64);
+  EXPECT_EQ(report.others[0].view, RegView::Native64);
 }
 
 TEST_F(CtlRegistryTest, EachFaultGivesItsFinding) {

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "store/kernel_handle_win32.h"
+
 namespace vorn::testing {
 namespace {
 
@@ -20,8 +22,8 @@ class CaptureFile {
     ::GetTempFileNameA(folder, "ctl", 0, path);
     path_ = path;
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    handle_ = ::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    handle_.Reset(::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_TEMPORARY, nullptr));
   }
   ~CaptureFile() {
     Close();
@@ -30,11 +32,8 @@ class CaptureFile {
   CaptureFile(const CaptureFile&) = delete;
   CaptureFile& operator=(const CaptureFile&) = delete;
 
-  HANDLE Handle() const { return handle_; }
-  void Close() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
+  HANDLE Handle() const { return handle_.Get(); }
+  void Close() { handle_.Reset(); }
   std::string Text() const {
     std::ifstream file(path_, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -44,7 +43,7 @@ class CaptureFile {
 
  private:
   std::string path_;
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  UniqueFileHandle handle_;
 };
 
 std::string WinePath(std::string unixPath) {
@@ -68,30 +67,28 @@ CtlRun RunCtl(const std::string& arguments, DWORD milliseconds) {
   CaptureFile out;
   CaptureFile err;
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE nothing =
-      ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
+  const UniqueFileHandle nothing(
+      ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr));
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nothing;
+  startup.hStdInput = nothing.Get();
   startup.hStdOutput = out.Handle();
   startup.hStdError = err.Handle();
   std::string commandLine = "\"" + CtlPath() + "\"" + (arguments.empty() ? "" : " " + arguments);
-  PROCESS_INFORMATION process{};
+  PROCESS_INFORMATION started{};
   CtlRun run;
-  if (::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-    if (::WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0) {
+  if (::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
+    const OwnedProcess process(started);
+    if (::WaitForSingleObject(process.process.Get(), milliseconds) == WAIT_OBJECT_0) {
       DWORD code = 0;
-      ::GetExitCodeProcess(process.hProcess, &code);
+      ::GetExitCodeProcess(process.process.Get(), &code);
       run.exitCode = code;
     } else {
-      ::TerminateProcess(process.hProcess, 99);
-      ::WaitForSingleObject(process.hProcess, 5000);
+      ::TerminateProcess(process.process.Get(), 99);
+      ::WaitForSingleObject(process.process.Get(), 5000);
     }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
   }
-  if (nothing != INVALID_HANDLE_VALUE) ::CloseHandle(nothing);
   out.Close();
   err.Close();
   run.out = out.Text();

@@ -9,7 +9,7 @@
 
 namespace vorn::ctl {
 
-void AddDetectCommand(CLI::App& app, std::function<void(const DetectOptions&)> chosen) {
+void AddDetectCommand(CLI::App& app, Chosen<DetectOptions> chosen) {
   auto options = std::make_shared<DetectOptions>();
   CLI::App* command =
       app.add_subcommand("detect", "Search the LAN for devices (multicast DNS), as the dialog's Detect");

@@ -19,7 +19,7 @@ struct ProbeTexts {
 
 }  // namespace
 
-void AddProbeCommand(CLI::App& app, std::function<void(const ProbeOptions&)> chosen) {
+void AddProbeCommand(CLI::App& app, Chosen<ProbeOptions> chosen) {
   auto texts = std::make_shared<ProbeTexts>();
   CLI::App* command = app.add_subcommand("probe", "Try a TCP connection to the registered address and port");
   command->add_option("--timeout-ms", texts->milliseconds, "Bound of the attempt in milliseconds (1 to 60000)")

@@ -3,16 +3,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 
-#include "ctl/services.h"
-
-namespace CLI {
-class App;
-}
+#include "ctl/command.h"
 
 namespace vorn::ctl {
 
@@ -27,7 +21,7 @@ inline constexpr int kMinProbeMilliseconds = 1;
 inline constexpr int kMaxProbeMilliseconds = 60000;
 
 // Adds `probe` to `app`; when it is the command given, `chosen` gets its options.
-void AddProbeCommand(CLI::App& app, std::function<void(const ProbeOptions&)> chosen);
+void AddProbeCommand(CLI::App& app, Chosen<ProbeOptions> chosen);
 
 // The result word on `out`; exit status 0 when reachable, else 1.
 int RunProbe(const ProbeOptions& options, CtlServices& services, std::ostream& out, std::ostream& err);

@@ -26,7 +26,7 @@ std::optional<std::string> IfGiven(const CLI::Option* option, const std::string&
 
 }  // namespace
 
-void AddSetCommand(CLI::App& app, std::function<void(const SetOptions&)> chosen) {
+void AddSetCommand(CLI::App& app, Chosen<SetOptions> chosen) {
   auto texts = std::make_shared<SetTexts>();
   CLI::App* command =
       app.add_subcommand("set", "Write the device address, logging and pin switching as the dialog's OK");

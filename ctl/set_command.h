@@ -2,15 +2,8 @@
 // vornctl set: checked arguments, rights, the check that everything it will
 // write can be written, then the writes.
 
-#include <functional>
-#include <ostream>
-
-#include "ctl/services.h"
+#include "ctl/command.h"
 #include "ctl/set_arguments.h"
-
-namespace CLI {
-class App;
-}
 
 namespace vorn::ctl {
 
@@ -21,7 +14,7 @@ struct SetOptions {
 
 // Adds `set` to `app`; when it is the command given, `chosen` gets its
 // options. Arguments that cannot be used fail the parse (CLI::ValidationError).
-void AddSetCommand(CLI::App& app, std::function<void(const SetOptions&)> chosen);
+void AddSetCommand(CLI::App& app, Chosen<SetOptions> chosen);
 
 // Exit status 0 when written (or valid, with --dry-run), 3 without
 // administrator rights, 1 when anything stood in the way or a write failed;

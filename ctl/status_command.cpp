@@ -25,7 +25,7 @@ ProbeReport ProbeRegistered(CtlServices& services) {
 
 }  // namespace
 
-void AddStatusCommand(CLI::App& app, std::function<void(const StatusOptions&)> chosen) {
+void AddStatusCommand(CLI::App& app, Chosen<StatusOptions> chosen) {
   auto options = std::make_shared<StatusOptions>();
   CLI::App* command =
       app.add_subcommand("status", "Show the registrations, the address in ZIVORN.ini and what is wrong");

@@ -2,14 +2,7 @@
 // vornctl status: the registrations, what is wrong with them, and optionally
 // the probe.
 
-#include <functional>
-#include <ostream>
-
-#include "ctl/services.h"
-
-namespace CLI {
-class App;
-}
+#include "ctl/command.h"
 
 namespace vorn::ctl {
 
@@ -19,7 +12,7 @@ struct StatusOptions {
 };
 
 // Adds `status` to `app`; when it is the command given, `chosen` gets its options.
-void AddStatusCommand(CLI::App& app, std::function<void(const StatusOptions&)> chosen);
+void AddStatusCommand(CLI::App& app, Chosen<StatusOptions> chosen);
 
 // The report on `out`; exit status 0, or 1 for an error finding.
 int RunStatus(const StatusOptions& options, CtlServices& services, std::ostream& out, std::ostream& err);

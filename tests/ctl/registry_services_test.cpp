@@ -104,6 +104,14 @@ class CtlRegistryTest : public ::testing::Test {
  protected:
   CtlRegistryTest() { system_.wow64 = true; }
 
+  // The report of a healthy installation after `damage`.
+  StatusReport GatherAfter(const std::function<void(Installation&)>& damage) {
+    Installation install(system_);
+    damage(install);
+    RegistryStatusGatherer gatherer(install.env, install.files);
+    return gatherer.Gather();
+  }
+
   static std::set<std::string> FindingIds(const StatusReport& report) {
     std::set<std::string> ids;
     for (const Finding& finding : report.findings) ids.insert(KindOf(finding.code).id);
@@ -208,10 +216,7 @@ TEST_F(CtlRegistryTest, EachFaultGivesItsFinding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    Installation install(system_);
-    c.damage(install);
-    RegistryStatusGatherer gatherer(install.env, install.files);
-    const StatusReport report = gatherer.Gather();
+    const StatusReport report = GatherAfter(c.damage);
     EXPECT_EQ(FindingIds(report), c.findings);
     EXPECT_EQ(StatusExitStatus(report.findings), c.exitStatus);
   }
@@ -353,10 +358,7 @@ TEST_F(CtlRegistryTest, AKeyThatCannotBeOpenedIsNamedNotTakenForMissing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    Installation install(system_);
-    c.damage(install);
-    RegistryStatusGatherer gatherer(install.env, install.files);
-    const StatusReport report = gatherer.Gather();
+    const StatusReport report = GatherAfter(c.damage);
     EXPECT_EQ(FindingIds(report), std::set<std::string>{"key-unreadable"});
     ASSERT_EQ(report.findings.size(), 1u);
     EXPECT_NE(report.findings[0].text.find(c.named + " exists but cannot be opened (Windows error 5)"),
@@ -453,29 +455,25 @@ TEST_F(CtlRegistryTest, SetReportsEachWriteThatFailedFromTheFailureList) {
   changes.address = "10.20.30.40";
   changes.logging = LogTrace;
   changes.channels[3] = 12;
-  int writes = 0;
-  {
+  // Set on a healthy installation whose writes are refused from number
+  // `failFrom` on (0: none); the outcome and how many writes were tried.
+  const auto setWithFaults = [&](int failFrom) {
     Installation install(system_);
     FaultPlan plan;
     FaultingRegistry registry(install.registry, plan);
     FaultingProfileFiles profiles(install.profiles, plan);
     RegistrationEnvironment env{registry, profiles, install.env.system, install.env.versions};
     RegistrySettingsWriter writer(env, fileCheck_);
-    const SetOutcome clean = writer.Apply(changes);
-    ASSERT_TRUE(clean.Succeeded()) << ::testing::PrintToString(clean.failures);
-    writes = plan.Writes();
-  }
+    plan.FailFrom(failFrom);
+    SetOutcome outcome = writer.Apply(changes);
+    return std::make_pair(std::move(outcome), plan.Writes());
+  };
+  const auto [clean, writes] = setWithFaults(0);
+  ASSERT_TRUE(clean.Succeeded()) << ::testing::PrintToString(clean.failures);
   ASSERT_GT(writes, 10);
   for (int n = 1; n <= writes; ++n) {
     SCOPED_TRACE("writes refused from number " + std::to_string(n) + " of " + std::to_string(writes));
-    Installation install(system_);
-    FaultPlan plan;
-    FaultingRegistry registry(install.registry, plan);
-    FaultingProfileFiles profiles(install.profiles, plan);
-    RegistrationEnvironment env{registry, profiles, install.env.system, install.env.versions};
-    RegistrySettingsWriter writer(env, fileCheck_);
-    plan.FailFrom(n);
-    const SetOutcome outcome = writer.Apply(changes);
+    const SetOutcome outcome = setWithFaults(n).first;
     EXPECT_TRUE(outcome.obstacles.empty());
     ASSERT_FALSE(outcome.failures.empty());
     EXPECT_LE(outcome.failures.size(), static_cast<std::size_t>(writes - n + 1));

@@ -11,7 +11,8 @@ void RunOutcome::Add(const WriteFailures& failures) {
 }
 
 void RunOutcome::DialogNotStarted(std::optional<long> cause) {
-  lines_.push_back("the main dialog could not be created (" + (cause ? Reason(*cause) : std::string("it never started")) +
+  lines_.push_back("the main dialog could not be created (" +
+                   (cause ? Reason(*cause) : std::string("it never started")) +
                    "): no registration was written or repaired");
 }
 

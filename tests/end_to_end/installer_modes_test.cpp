@@ -194,15 +194,6 @@ TEST_F(InstallerModes, QuietStartRepairsTheFixedValuesAndKeepsTheUsersSettings) 
   EXPECT_EQ(ReadKey(kView64, kDevice0404), view64) << "the repair leaves the 64-bit view alone";
 }
 
-// Windows' own text for a code, as the program writes it.
-std::string SystemText(DWORD code) {
-  char text[512] = {};
-  DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                  sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) --length;
-  return std::string(text, length);
-}
-
 TEST_F(InstallerModes, EachModeExitsOneAndNamesWhatItCouldNotWriteOrRemove) {
   const std::string denied = ": " + SystemText(ERROR_ACCESS_DENIED) + " (Windows error 5)";
   struct Case {

@@ -182,6 +182,10 @@ TEST(PowerLoss, EveryWriteOfEveryCommandMayFailWithoutHarm) {
       machine.Plan().FailFrom(n);
       EXPECT_FALSE(command.run(machine.Env()).empty()) << "the failure is reported";
       const MachineState after = machine.State();
+      // Nor does one refused write among others that take pass unseen.
+      Machine refused;
+      refused.Plan().FailOnly(n);
+      EXPECT_FALSE(command.run(refused.Env()).empty()) << "a single refused write is reported";
 
       for (const auto& [key, values] : before.keys) {
         if (!IsOtherVendors(key)) continue;

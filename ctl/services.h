@@ -87,9 +87,9 @@ class FileWriteCheck {
 
 // Text as the system gives it, made into what vornctl prints. Registry text
 // is in the ANSI code page.
-class SystemText {
+class TextConversion {
  public:
-  virtual ~SystemText() = default;
+  virtual ~TextConversion() = default;
   // For JSON, which is UTF-8.
   virtual std::string AnsiToUtf8(std::string_view text) = 0;
   // For the text report: what the console shows (its output code page) when
@@ -107,7 +107,7 @@ struct CtlServices {
   StatusGatherer& status;
   AdminRights& admin;
   SettingsWriter& settings;
-  SystemText& text;
+  TextConversion& text;
 };
 
 }  // namespace vorn::ctl

@@ -74,15 +74,15 @@ long Win32FileWriteCheck::OpenForWriting(const std::string& path) {
   return created.IsValid() ? 0 : static_cast<long>(::GetLastError());
 }
 
-std::string Win32SystemText::AnsiToUtf8(std::string_view text) { return Recode(text, CP_ACP, CP_UTF8); }
+std::string Win32TextConversion::AnsiToUtf8(std::string_view text) { return Recode(text, CP_ACP, CP_UTF8); }
 
-std::string Win32SystemText::AnsiToOutput(std::string_view text) {
+std::string Win32TextConversion::AnsiToOutput(std::string_view text) {
   const UINT console = ConsoleCodePage();
   // Redirected, the text goes on as the registry holds it.
   return console == 0 ? std::string(text) : Recode(text, ::GetACP(), console);
 }
 
-std::string Win32SystemText::ErrorMessage(long code) {
+std::string Win32TextConversion::ErrorMessage(long code) {
   std::string message = WindowsErrorText(code);
   // Its stand-in for a code without text says no more than the caller's line.
   if (message == "Windows error " + std::to_string(code)) return std::string();

@@ -35,7 +35,7 @@ class Win32FileWriteCheck final : public FileWriteCheck {
 
 // MultiByteToWideChar from the ANSI code page, then WideCharToMultiByte to
 // UTF-8 or to the console's output code page.
-class Win32SystemText final : public SystemText {
+class Win32TextConversion final : public TextConversion {
  public:
   std::string AnsiToUtf8(std::string_view text) override;
   std::string AnsiToOutput(std::string_view text) override;

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   vorn::ctl::WinsockConnectionProbe probe;
   vorn::ctl::TokenAdminRights admin;
   vorn::ctl::Win32FileWriteCheck fileCheck;
-  vorn::ctl::Win32SystemText text;
+  vorn::ctl::Win32TextConversion text;
   vorn::RegistrationEnvironment& env = vorn::WindowsRegistrationEnvironment();
   vorn::Win32RegisteredFiles files;
   vorn::ctl::RegistryStatusGatherer status(env, files);

@@ -77,7 +77,7 @@ struct FakeWriter : SettingsWriter {
 
 // Windows-1252 registry text: JSON gets UTF-8 (Latin-1 is 1252's letters'
 // subset), the console's code page 850 has "ä" at 0x84.
-struct FakeText : SystemText {
+struct FakeText : TextConversion {
   std::string AnsiToUtf8(std::string_view text) override {
     std::string utf8;
     for (const char c : text) {

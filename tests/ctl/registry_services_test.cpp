@@ -497,7 +497,7 @@ TEST_F(CtlRegistryTest, BadInputToSetWritesNothingAnywhere) {
   struct NoProbe : ConnectionProbe {
     ProbeOutcome Probe(std::uint32_t, std::uint16_t, std::chrono::milliseconds) override { return {}; }
   } probe;
-  struct SameText : SystemText {
+  struct SameText : TextConversion {
     std::string AnsiToUtf8(std::string_view text) override { return std::string(text); }
     std::string AnsiToOutput(std::string_view text) override { return std::string(text); }
     std::string ErrorMessage(long) override { return {}; }

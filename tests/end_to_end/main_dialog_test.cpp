@@ -18,15 +18,6 @@ constexpr char kProtocols[] =
     "ISO15765_CH4:1, FD_ISO15765_CH1:1, FD_ISO15765_CH2:1, FD_ISO15765_CH3:1, FD_ISO15765_CH4:1, "
     "FD_CAN_CH1:1, FD_CAN_CH2:1, FD_CAN_CH3:1, FD_CAN_CH4:1";
 
-// Windows' own text for a code, as the program shows it.
-std::string SystemText(DWORD code) {
-  char text[512] = {};
-  DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                  sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) --length;
-  return std::string(text, length);
-}
-
 class MainDialog : public ProgramTest {
  protected:
   static LRESULT ListMessage(HWND dialog, UINT message, WPARAM wParam = 0) {
@@ -264,16 +255,15 @@ TEST_F(MainDialog, OkNamesEachRegistrationItCouldNotSaveAndStillSavesTheRest) {
   EXPECT_EQ(ReadKey(kView32, kDevice0404)->at("IPAddress"), Text("10.4.4.4"));
   EXPECT_EQ(ReadKey(kView64, kDevice0500)->at("Logging"), Number(7));
   EXPECT_FALSE(KeyExists(kView32, kDevice0500));
-}
 
-TEST_F(MainDialog, OkWithEveryWriteTakenShowsNothingMore) {
+  // With every key back in place, OK shows nothing more and the run succeeds.
   ASSERT_TRUE(RunToEnd("create /m"));
-  Program program("");
-  HWND dialog = program.WaitForWindow(kCaption);
+  Program again("");
+  dialog = again.WaitForWindow(kCaption);
   ASSERT_NE(dialog, nullptr);
   Click(dialog, kLoggingOn);
   PostClick(dialog, kSave);
-  EXPECT_EQ(program.Wait(kProgramEndWait), 0u);
+  EXPECT_EQ(again.Wait(kProgramEndWait), 0u);
 }
 
 }  // namespace

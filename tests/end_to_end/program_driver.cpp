@@ -114,6 +114,14 @@ HWND Program::WaitForMessageBox(HWND owner, DWORD milliseconds) const {
   return nullptr;
 }
 
+std::string SystemText(DWORD code) {
+  char text[512] = {};
+  DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                  sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) --length;
+  return std::string(text, length);
+}
+
 std::optional<DWORD> RunToEnd(const std::string& arguments) {
   Program program(arguments);
   return program.Wait(kProgramEndWait);

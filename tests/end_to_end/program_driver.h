@@ -91,6 +91,9 @@ bool MakeReadOnly(REGSAM view, const std::string& path);
 bool InstallDriverLibraries();
 void RemoveDriverLibraries();
 
+// Windows' own text for a code, without its line break, as the program shows it.
+std::string SystemText(DWORD code);
+
 // C:\windows\ZIVORN.ini and the driver settings files.
 std::string WindowsFile(const char* name);
 std::optional<std::string> IniValue(const std::string& path, const char* section, const char* key);

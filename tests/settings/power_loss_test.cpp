@@ -182,6 +182,10 @@ TEST(PowerLoss, EveryWriteOfEveryCommandMayFailWithoutHarm) {
       machine.Plan().FailFrom(n);
       EXPECT_FALSE(command.run(machine.Env()).empty()) << "the failure is reported";
       const MachineState after = machine.State();
+      // Nor does one refused write among others that take pass unseen.
+      Machine refused;
+      refused.Plan().FailOnly(n);
+      EXPECT_FALSE(command.run(refused.Env()).empty()) << "a single refused write is reported";
 
       for (const auto& [key, values] : before.keys) {
         if (!IsOtherVendors(key)) continue;
@@ -213,7 +217,16 @@ TEST(PowerLoss, EveryWriteOfEveryCommandMayFailWithoutHarm) {
       EXPECT_TRUE(QuietStart(machine.Env()).empty());
       EXPECT_TRUE(command.run(machine.Env()).empty());
       MachineState recovered = machine.State();
-      if (command.recoveryReseedsRp1210) recovered.rp1210 = expected.rp1210;
+      if (command.recoveryReseedsRp1210) {
+        recovered.rp1210 = expected.rp1210;
+        // Run again at once, the command alone reaches the whole state, the file's included.
+        Machine rerun;
+        rerun.Plan().FailFrom(n);
+        EXPECT_FALSE(command.run(rerun.Env()).empty());
+        rerun.Plan().FailFrom(0);
+        EXPECT_TRUE(command.run(rerun.Env()).empty());
+        EXPECT_TRUE(rerun.State() == expected) << "after the command again";
+      }
       EXPECT_TRUE(recovered == expected) << "after a quiet start and the command again";
     }
   }

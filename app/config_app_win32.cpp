@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/command_line.h"
+#include "app/run_outcome.h"
 #include "store/registration_maintenance.h"
 #include "store/windows_environment_win32.h"
 #include "store/windows_error_text_win32.h"
@@ -12,8 +13,9 @@ namespace vorn {
 
 BOOL CConfigApp::InitInstance() {
   RegistrationEnvironment& env = WindowsRegistrationEnvironment();
+  RunOutcome outcome(WindowsErrorText);
   const Mode mode = ModeFromArguments(SplitCommandLine(CommandLine()));
-  if (mode == Mode::Delete || mode == Mode::Create) Report(RemoveAllRegistrations(env.registry, env.system));
+  if (mode == Mode::Delete || mode == Mode::Create) outcome.Add(RemoveAllRegistrations(env.registry, env.system));
   if (mode != Mode::Delete) {
     // "create" removes first; the dialog's start-up then builds every
     // registration afresh. Its end code carries nothing: what it could not
@@ -23,23 +25,16 @@ BOOL CConfigApp::InitInstance() {
     const INT_PTR ended = dialog.DoModal();
     const DWORD cause = ::GetLastError();
     m_pMainWnd = nullptr;
+    // The start-up writes the registrations: without the dialog none was written.
     if (!dialog.StartUpRan()) {
-      // The start-up writes the registrations: without the dialog none was written.
-      ReportLine("the main dialog could not be created (" +
-                 (ended == -1 && cause != ERROR_SUCCESS ? WindowsErrorText(static_cast<long>(cause))
-                                                        : std::string("it never started")) +
-                 "): no registration was written or repaired");
-      ExitStatus = kExitNotWritten;
+      outcome.DialogNotStarted(ended == -1 && cause != ERROR_SUCCESS ? std::optional<long>(cause) : std::nullopt);
     }
-    Report(dialog.Failures());
+    outcome.Add(dialog.Failures());
   }
+  for (const std::string& line : outcome.Lines()) ReportLine(line);
+  ExitStatus = outcome.ExitStatus();
   // No message loop: the program ends with the dialog.
   return FALSE;
-}
-
-void CConfigApp::Report(const WriteFailures& failures) {
-  for (const WriteFailure& failure : failures) ReportLine(DescribeFailureWithReason(failure));
-  if (!failures.empty()) ExitStatus = kExitNotWritten;
 }
 
 void CConfigApp::ReportLine(const std::string& line) {

@@ -1,50 +1,22 @@
 #pragma once
-// vornctl's command line (CLI11): the commands, their options, help and
-// version. Every option is checked here, so that a command starts only on a
-// usable command line, and a bad one ends in one line naming the argument.
+// vornctl's command line (CLI11): help, version, and the commands, each
+// added by its own file. Every option is checked here, so that a command
+// starts only on a usable command line, and a bad one ends in one line
+// naming the argument.
 
-#include <chrono>
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "ctl/set_arguments.h"
-#include "discovery/listening_window.h"
-#include "discovery/tcp_probe.h"
+#include "ctl/detect_command.h"
+#include "ctl/probe_command.h"
+#include "ctl/set_command.h"
+#include "ctl/status_command.h"
 
 namespace vorn::ctl {
 
-struct StatusOptions {
-  bool json = false;
-  bool probe = false;
-};
-
-struct DetectOptions {
-  int quietSeconds = kDetectQuietSeconds;
-  bool json = false;
-};
-
-struct SetOptions {
-  RequestedChanges changes;
-  bool dryRun = false;
-};
-
-struct ProbeOptions {
-  std::chrono::milliseconds bound = kDefaultProbeBound;
-  // In place of the registered address and port.
-  std::optional<std::uint32_t> address;  // network byte order
-  std::optional<std::uint16_t> port;
-};
-
 using CtlCommand = std::variant<StatusOptions, DetectOptions, SetOptions, ProbeOptions>;
-
-// Bounds of the numeric options.
-inline constexpr int kMaxQuietSeconds = static_cast<int>(kListeningCeiling.count());
-inline constexpr int kMinProbeMilliseconds = 1;
-inline constexpr int kMaxProbeMilliseconds = 60000;
 
 struct ParsedCommandLine {
   enum class Outcome {

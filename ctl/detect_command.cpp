@@ -1,6 +1,7 @@
-// vornctl detect: the dialog's search, each device once.
+#include "ctl/detect_command.h"
 
-#include "ctl/commands.h"
+#include <CLI/CLI.hpp>
+
 #include "ctl/exit_status.h"
 #include "ctl/json_output.h"
 #include "ctl/text_columns.h"
@@ -8,11 +9,31 @@
 
 namespace vorn::ctl {
 
+void AddDetectCommand(CLI::App& app, Chosen<DetectOptions> chosen) {
+  auto options = std::make_shared<DetectOptions>();
+  CLI::App* command =
+      app.add_subcommand("detect", "Search the LAN for devices (multicast DNS), as the dialog's Detect");
+  command->add_option("--quiet-seconds", options->quietSeconds, "Stop once the network is quiet this long (1 to 20)")
+      ->check(CLI::Range(1, kMaxQuietSeconds).description(""))
+      ->type_name("SECONDS")
+      ->capture_default_str();
+  command->add_flag("--json", options->json, "One JSON object instead of text");
+  command->callback([options, chosen] { chosen(*options); });
+}
+
 int RunDetect(const DetectOptions& options, CtlServices& services, std::ostream& out, std::ostream& err) {
-  if (services.search == nullptr) return ReportNotAvailable(err, "detect", "no device search");
   // ASCII dots: a console's code page may not have an ellipsis.
   err << "searching..." << std::endl;
-  const DiscoveredDevices devices = UniqueDevices(services.search->Search(options.quietSeconds));
+  const SearchOutcome search = services.search.Search(options.quietSeconds);
+  if (search.Failed()) {
+    // Not "no device answered": nothing could be asked or heard.
+    err << "vornctl detect: the search failed: Windows Sockets error " << search.winsockError;
+    const std::string message = services.text.ErrorMessage(search.winsockError);
+    if (!message.empty()) err << " (" << Printable(message) << ")";
+    err << std::endl;
+    return kExitSearchFailed;
+  }
+  const DiscoveredDevices devices = UniqueDevices(search.devices);
 
   if (options.json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();

@@ -1,22 +1,54 @@
-// vornctl probe: one bounded connection attempt to the device.
+#include "ctl/probe_command.h"
 
-#include "ctl/commands.h"
+#include <CLI/CLI.hpp>
+
+#include "ctl/address_option.h"
 #include "ctl/exit_status.h"
 #include "discovery/address_list.h"
 #include "settings/dotted_ipv4.h"
 
 namespace vorn::ctl {
+namespace {
+
+// The option values as CLI11 fills them, before they become ProbeOptions.
+struct ProbeTexts {
+  int milliseconds = static_cast<int>(kDefaultProbeBound.count());
+  std::string address;
+  int port = 0;
+};
+
+}  // namespace
+
+void AddProbeCommand(CLI::App& app, Chosen<ProbeOptions> chosen) {
+  auto texts = std::make_shared<ProbeTexts>();
+  CLI::App* command = app.add_subcommand("probe", "Try a TCP connection to the registered address and port");
+  command->add_option("--timeout-ms", texts->milliseconds, "Bound of the attempt in milliseconds (1 to 60000)")
+      ->check(CLI::Range(kMinProbeMilliseconds, kMaxProbeMilliseconds).description(""))
+      ->type_name("MS")
+      ->capture_default_str();
+  const CLI::Option* address =
+      command->add_option("--address", texts->address, "Try this dotted IPv4 address instead of the registered one")
+          ->check(DottedIPv4Validator())
+          ->type_name("ADDRESS");
+  const CLI::Option* port =
+      command->add_option("--port", texts->port, "Try this port (1 to 65535) instead of the registered one")
+          ->check(CLI::Range(1, 65535).description(""))
+          ->type_name("PORT");
+  command->callback([texts, address, port, chosen] {
+    ProbeOptions options;
+    options.bound = std::chrono::milliseconds(texts->milliseconds);
+    // The validator has checked the text.
+    if (address->count() > 0) options.address = ParseDottedIPv4(texts->address);
+    if (port->count() > 0) options.port = static_cast<std::uint16_t>(texts->port);
+    chosen(options);
+  });
+}
 
 ProbeTargetChoice ChooseProbeTarget(std::optional<std::uint32_t> address, std::optional<std::uint16_t> port,
-                                    RegisteredTarget* registered) {
-  ProbeTargetChoice choice{address, port, false, {}};
+                                    RegisteredTarget& registered) {
+  ProbeTargetChoice choice{address, port, {}};
   if (choice.Chosen()) return choice;
-  if (registered == nullptr) {
-    choice.unavailable = true;
-    choice.problem = "the registered address cannot be read yet; give --address and --port";
-    return choice;
-  }
-  const std::optional<RegisteredAddress> stored = registered->Read();
+  const std::optional<RegisteredAddress> stored = registered.Read();
   if (!stored) {
     choice.problem = "no API 04.04 registration holds an address";
     return choice;
@@ -44,16 +76,14 @@ ProbeTargetChoice ChooseProbeTarget(std::optional<std::uint32_t> address, std::o
 }
 
 int RunProbe(const ProbeOptions& options, CtlServices& services, std::ostream& out, std::ostream& err) {
-  if (services.probe == nullptr) return ReportNotAvailable(err, "probe", "no connection attempts");
   const ProbeTargetChoice target = ChooseProbeTarget(options.address, options.port, services.registeredTarget);
-  if (target.unavailable) return ReportNotAvailable(err, "probe", target.problem);
   if (!target.Chosen()) {
-    err << "vornctl probe: " << target.problem << std::endl;
+    err << "vornctl probe: " << services.text.AnsiToOutput(target.problem) << std::endl;
     return kExitProblem;
   }
   err << "probing " << FormatIPv4(*target.address) << ":" << *target.port << " for up to " << options.bound.count()
       << " ms" << std::endl;
-  const ProbeOutcome outcome = services.probe->Probe(*target.address, *target.port, options.bound);
+  const ProbeOutcome outcome = services.probe.Probe(*target.address, *target.port, options.bound);
   out << ProbeResultWord(outcome.result) << std::endl;
   return outcome.result == ProbeResult::Reachable ? kExitOk : kExitProblem;
 }

@@ -17,16 +17,8 @@ namespace {
 // Room for a stored address; ZIVORN.ini is read as the registry text is.
 constexpr std::size_t kIniAddressCapacity = kRegTextCapacity;
 
-ApiVersion ReportApi(const RegistrationVariant& variant) {
-  return variant.api == vorn::ApiVersion::V0404 ? ApiVersion::V0404 : ApiVersion::V0500;
-}
-
-RegistryView ReportView(const RegistrationVariant& variant) {
-  return variant.view == RegView::Own32 ? RegistryView::Bits32 : RegistryView::Bits64;
-}
-
 std::string Api(const RegistrationVariant& variant) { return variant.apiVersionText; }
-std::string View(const RegistrationVariant& variant) { return variant.view == RegView::Own32 ? "32" : "64"; }
+std::string View(const RegistrationVariant& variant) { return std::string(ViewText(variant.view)); }
 
 std::optional<std::string> PresentText(const RegistrationInspection& inspection, const char* name) {
   const InspectedValue* value = inspection.Value(name);
@@ -53,8 +45,8 @@ std::optional<std::string> IniAddress(RegistrationEnvironment& env) {
 RegistrationReport Report(const RegistrationInspection& inspection) {
   const RegistrationVariant& variant = *inspection.variant;
   RegistrationReport report;
-  report.api = ReportApi(variant);
-  report.view = ReportView(variant);
+  report.api = variant.api;
+  report.view = variant.view;
   report.found = inspection.ownKeyName.has_value();
   report.keyName = inspection.ownKeyName.value_or(std::string());
   report.address = PresentText(inspection, layout::kValueIPAddress);
@@ -75,9 +67,32 @@ class Findings {
 
   void Check(const RegistrationInspection& inspection) {
     const RegistrationVariant& variant = *inspection.variant;
-    if (!inspection.ownKeyName) {
-      Add(FindingCode::RegistrationMissing, {Api(variant), View(variant)});
+    // A key that exists but cannot be read is named as such, never taken for missing.
+    if (!inspection.parentFound && inspection.parentResult != kRegFileNotFound) {
+      Add(FindingCode::KeyUnreadable,
+          {variant.parentPath, View(variant), std::to_string(inspection.parentResult.code()),
+           "the API " + Api(variant) + " registration below it cannot be read"});
       return;
+    }
+    bool unreadableAhead = false;
+    for (const DeviceKeyEntry& entry : inspection.deviceKeys) {
+      if (entry.ours) break;
+      if (entry.opened) continue;
+      unreadableAhead = true;
+      Add(FindingCode::KeyUnreadable,
+          {std::string(variant.parentPath) + "\\" + entry.keyName, View(variant),
+           std::to_string(entry.openResult.code()),
+           inspection.ownKeyName ? "it enumerates ahead of the device's key, where a search for the API " +
+                                       Api(variant) + " registration stops"
+                                 : "it may hold the API " + Api(variant) + " registration"});
+    }
+    if (!inspection.ownKeyName) {
+      if (!unreadableAhead) Add(FindingCode::RegistrationMissing, {Api(variant), View(variant)});
+      return;
+    }
+    if (!inspection.ownKeyWriteOpen.ok()) {
+      Add(FindingCode::RegistrationReadOnly,
+          {Api(variant), View(variant), std::to_string(inspection.ownKeyWriteOpen.code())});
     }
     if (inspection.ownKeyCount > 1) {
       Add(FindingCode::DuplicateIdentity, {std::to_string(inspection.ownKeyCount), variant.parentPath, View(variant),
@@ -138,14 +153,14 @@ class Findings {
 
 // The three places the address is kept must agree: a client may read any.
 void CheckAddresses(const StatusReport& report, bool view64, Findings& findings) {
-  const auto address0404 = [&](RegistryView view) -> std::optional<std::string> {
+  const auto address0404 = [&](RegView view) -> std::optional<std::string> {
     for (const RegistrationReport& registration : report.registrations) {
       if (registration.api == ApiVersion::V0404 && registration.view == view) return registration.address;
     }
     return std::nullopt;
   };
-  const std::optional<std::string> own = address0404(RegistryView::Bits32);
-  const std::optional<std::string> native = view64 ? address0404(RegistryView::Bits64) : std::nullopt;
+  const std::optional<std::string> own = address0404(RegView::Own32);
+  const std::optional<std::string> native = view64 ? address0404(RegView::Native64) : std::nullopt;
   std::set<std::string> distinct;
   for (const auto* address : {&own, &native, &report.iniAddress}) {
     if (*address) distinct.insert(**address);
@@ -156,6 +171,49 @@ void CheckAddresses(const StatusReport& report, bool view64, Findings& findings)
                {shown(own), view64 ? shown(native) : "(no 64-bit view)", shown(report.iniAddress)});
 }
 
+std::string KeyText(std::string_view path, const RegistrationVariant& variant) {
+  return "the key HKEY_LOCAL_MACHINE\\" + std::string(path) + " (" + View(variant) + "-bit view)";
+}
+
+std::string Refused(std::string_view path, const RegistrationVariant& variant, RegResult result,
+                    std::string_view consequence) {
+  return KeyText(path, variant) + " cannot be opened for writing (Windows error " + std::to_string(result.code()) +
+         "); " + std::string(consequence);
+}
+
+// What would stop the save's finder from reaching, or creating, the
+// variant's registration with write access: it opens the parent and each key
+// ahead of ours for writing, and creates the key (and a missing parent) below
+// the nearest key that exists. Nothing is changed.
+std::optional<std::string> RegistrationObstacle(Registry& registry, const RegistrationVariant& variant) {
+  const std::string registration = "the API " + Api(variant) + " registration";
+  const RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view, KeyAccess::Write);
+  if (parent.result() == kRegFileNotFound) {
+    // Created with its parent: the nearest key that exists takes the new keys.
+    std::string path = variant.parentPath;
+    for (;;) {
+      const std::size_t cut = path.find_last_of('\\');
+      if (cut == std::string::npos) return std::nullopt;
+      path.resize(cut);
+      const RegExpected<RegKey> ancestor = OpenLocalMachineKey(registry, path, variant.view, KeyAccess::Write);
+      if (ancestor.ok()) return std::nullopt;
+      if (ancestor.result() != kRegFileNotFound) {
+        return Refused(path, variant, ancestor.result(), registration + " cannot be created below it");
+      }
+    }
+  }
+  if (!parent.ok()) return Refused(variant.parentPath, variant, parent.result(), registration + " cannot be reached");
+  for (std::uint32_t index = 0;; ++index) {
+    const RegExpected<std::string> name = parent.value().SubKeyName(index);
+    if (!name.ok()) return std::nullopt;  // not there: it is created below the parent, which takes it
+    const RegExpected<RegKey> key = parent.value().OpenSubKey(name.value(), variant.view, KeyAccess::Write);
+    if (!key.ok()) {
+      return Refused(std::string(variant.parentPath) + "\\" + name.value(), variant, key.result(),
+                     "the search for " + registration + " stops there");
+    }
+    if (IsOwnDeviceKey(key.value())) return std::nullopt;
+  }
+}
 }  // namespace
 
 StatusReport RegistryStatusGatherer::Gather() {
@@ -173,10 +231,9 @@ StatusReport RegistryStatusGatherer::Gather() {
     findings.Check(inspection);
     for (const DeviceKeyEntry& entry : inspection.deviceKeys) {
       if (!entry.opened || entry.ours) continue;
-      report.others.push_back(OtherRegistration{entry.vendor.value_or(std::string()),
-                                                entry.name.value_or(std::string()),
-                                                entry.functionLibrary.value_or(std::string()),
-                                                ReportApi(*inspection.variant), ReportView(*inspection.variant)});
+      report.others.push_back(OtherRegistration{
+          entry.vendor.value_or(std::string()), entry.name.value_or(std::string()),
+          entry.functionLibrary.value_or(std::string()), inspection.variant->api, inspection.variant->view});
     }
   }
   CheckAddresses(report, view64, findings);
@@ -190,7 +247,12 @@ std::optional<RegisteredAddress> RegistryTarget::Read() {
                            PresentNumber(inspection, layout::kValuePortNum)};
 }
 
-bool RegistrySettingsWriter::Apply(const RequestedChanges& changes, std::string* failure) {
+SetOutcome RegistrySettingsWriter::Apply(const RequestedChanges& changes) {
+  // Nothing is written unless everything to be written can be.
+  SetOutcome outcome;
+  outcome.obstacles = WriteObstacles();
+  if (!outcome.obstacles.empty()) return outcome;
+
   // The dialog's start-up: every registration found or made, loaded, repaired.
   RegistrationSession session(env_);
   DeviceSettings settings;
@@ -208,36 +270,47 @@ bool RegistrySettingsWriter::Apply(const RequestedChanges& changes, std::string*
   failures.Append(session.SaveSettings(settings, settings.Logging != 0, address));
   session.CloseKeys();
 
-  std::string problem;
-  for (const WriteFailure& failed : failures) {
-    problem += (problem.empty() ? "" : "; ") + DescribeFailure(failed);
-  }
+  for (const WriteFailure& failed : failures) outcome.failures.push_back(DescribeFailure(failed));
   // Each requested value, read back from every key it belongs in: what the
-  // registry took without a failure and yet does not hold.
+  // registry took without a failure and yet does not hold. A listed failure
+  // already says more than the read-back could.
+  if (!outcome.failures.empty()) return outcome;
   ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
-    if (!problem.empty()) return;
     const RegistrationInspection inspection = InspectRegistration(env_.registry, variant);
     const std::string where = "the API " + Api(variant) + " key (" + View(variant) + "-bit view)";
     if (!inspection.ownKeyName) {
-      problem = where + " could not be found or created";
+      outcome.failures.push_back(where + " could not be found or created");
       return;
     }
     const auto expect = [&](const char* name, const std::optional<std::string>& text,
                             const std::optional<std::uint32_t>& number) {
-      if (!problem.empty()) return;
       if ((text && PresentText(inspection, name) != text) || (number && PresentNumber(inspection, name) != number)) {
-        problem = "\"" + std::string(name) + "\" of " + where + " does not hold what was asked: the write was refused";
+        outcome.failures.push_back("\"" + std::string(name) + "\" of " + where +
+                                   " does not hold what was asked: the write was refused");
       }
     };
-    if (variant.api == vorn::ApiVersion::V0404) expect(layout::kValueIPAddress, changes.address, std::nullopt);
+    if (variant.api == ApiVersion::V0404) expect(layout::kValueIPAddress, changes.address, std::nullopt);
     expect(layout::kValueLogging, std::nullopt, changes.logging);
     for (std::size_t i = 0; i < kPinPairCount; ++i) expect(kPinPairs[i].valueName, std::nullopt, changes.channels[i]);
   });
-  if (problem.empty() && changes.address && IniAddress(env_) != changes.address) {
-    problem = "IPAddress of ZIVORN.ini does not hold what was asked: the write was refused";
+  if (changes.address && IniAddress(env_) != changes.address) {
+    outcome.failures.push_back("IPAddress of ZIVORN.ini does not hold what was asked: the write was refused");
   }
-  if (!problem.empty() && failure != nullptr) *failure = problem;
-  return problem.empty();
+  return outcome;
+}
+
+std::vector<std::string> RegistrySettingsWriter::WriteObstacles() {
+  std::vector<std::string> obstacles;
+  ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
+    if (std::optional<std::string> obstacle = RegistrationObstacle(env_.registry, variant)) {
+      obstacles.push_back(std::move(*obstacle));
+    }
+  });
+  const std::string ini = env_.system.WindowsDirectory() + "\\" + settings::kRp1210File;
+  if (const long code = files_.OpenForWriting(ini); code != 0) {
+    obstacles.push_back(ini + " cannot be opened for writing (Windows error " + std::to_string(code) + ")");
+  }
+  return obstacles;
 }
 
 }  // namespace vorn::ctl

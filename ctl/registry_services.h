@@ -4,6 +4,9 @@
 // and save. Portable: they reach the system through the store's interfaces,
 // so the Win32 entry point only hands in the Windows bindings.
 
+#include <string>
+#include <vector>
+
 #include "ctl/services.h"
 #include "store/registered_files.h"
 #include "store/registration_environment.h"
@@ -31,15 +34,21 @@ class RegistryTarget final : public RegisteredTarget {
 
 // Does what the dialog does from its start to OK: finds or creates every
 // registration, loads and repairs it, takes the requested changes in place
-// of what the user would type and choose, and saves. Then reads back what
-// it asked for, so that a write the registry refused is reported.
+// of what the user would type and choose, and saves. First it opens for
+// writing every key the save will open or create below, and ZIVORN.ini, and
+// writes nothing when any of them refuses. Then reads back what it asked for,
+// so that a write the registry refused is reported.
 class RegistrySettingsWriter final : public SettingsWriter {
  public:
-  explicit RegistrySettingsWriter(RegistrationEnvironment& env) : env_(env) {}
-  bool Apply(const RequestedChanges& changes, std::string* failure) override;
+  RegistrySettingsWriter(RegistrationEnvironment& env, FileWriteCheck& files) : env_(env), files_(files) {}
+  [[nodiscard]] SetOutcome Apply(const RequestedChanges& changes) override;
 
  private:
+  // One line for each key or file that would refuse the save.
+  std::vector<std::string> WriteObstacles();
+
   RegistrationEnvironment& env_;
+  FileWriteCheck& files_;
 };
 
 }  // namespace vorn::ctl

@@ -1,17 +1,13 @@
 #include "ctl/run.h"
 
 #include <exception>
+#include <type_traits>
+#include <variant>
 
 #include "ctl/command_line.h"
-#include "ctl/commands.h"
 #include "ctl/exit_status.h"
 
 namespace vorn::ctl {
-
-int ReportNotAvailable(std::ostream& err, std::string_view command, std::string_view why) {
-  err << "vornctl " << command << ": not available in this build (" << why << ")" << std::endl;
-  return kExitNotAvailable;
-}
 
 int RunCtl(const std::vector<std::string>& arguments, std::string_view version, CtlServices& services,
            std::ostream& out, std::ostream& err) {
@@ -29,10 +25,21 @@ int RunCtl(const std::vector<std::string>& arguments, std::string_view version, 
   // An escaping exception would end the process through abort(), whose status
   // 3 means "no administrator rights" to a script.
   try {
-    if (const auto* status = std::get_if<StatusOptions>(&parsed.command)) return RunStatus(*status, services, out, err);
-    if (const auto* detect = std::get_if<DetectOptions>(&parsed.command)) return RunDetect(*detect, services, out, err);
-    if (const auto* set = std::get_if<SetOptions>(&parsed.command)) return RunSet(*set, services, out, err);
-    return RunProbe(std::get<ProbeOptions>(parsed.command), services, out, err);
+    return std::visit(
+        [&](const auto& options) {
+          using Options = std::decay_t<decltype(options)>;
+          if constexpr (std::is_same_v<Options, StatusOptions>) {
+            return RunStatus(options, services, out, err);
+          } else if constexpr (std::is_same_v<Options, DetectOptions>) {
+            return RunDetect(options, services, out, err);
+          } else if constexpr (std::is_same_v<Options, SetOptions>) {
+            return RunSet(options, services, out, err);
+          } else {
+            static_assert(std::is_same_v<Options, ProbeOptions>, "every command runs");
+            return RunProbe(options, services, out, err);
+          }
+        },
+        parsed.command);
   } catch (const std::exception& e) {
     err << "vornctl: " << e.what() << std::endl;
     return kExitProblem;

@@ -1,14 +1,14 @@
 #pragma once
 // Everything vornctl's commands reach outside the process, each behind a
 // small interface, so that the commands' logic is portable and tested with
-// fakes. Bindings: ctl_services_win32.*. A service the build does not have
-// is left null, and a command that needs it says so and ends with
-// kExitNotAvailable.
+// fakes. Bindings: services_win32.* and registry_services.*.
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ctl/set_arguments.h"
 #include "ctl/status_report.h"
@@ -17,11 +17,12 @@
 
 namespace vorn::ctl {
 
-// The dialog's Detect search (QueryDevices): every answer in order of arrival.
+// The dialog's Detect search (QueryDevices): every answer in order of
+// arrival, or the Windows Sockets error that ended the search.
 class DeviceSearch {
  public:
   virtual ~DeviceSearch() = default;
-  virtual DiscoveredDevices Search(int quietSeconds) = 0;
+  virtual SearchOutcome Search(int quietSeconds) = 0;
 };
 
 // A TCP connection attempt within `bound`.
@@ -58,21 +59,55 @@ class AdminRights {
   virtual bool Held() = 0;
 };
 
-// Writes the changes as the dialog's OK would, creating missing registrations
-// first. False, with the reason, when a write failed.
+// What `set` got done. An obstacle was found before the first write, and
+// then nothing was written; a failure is a write that was refused.
+struct [[nodiscard]] SetOutcome {
+  std::vector<std::string> obstacles;
+  std::vector<std::string> failures;
+
+  bool Succeeded() const { return obstacles.empty() && failures.empty(); }
+};
+
+// Writes the changes as the dialog's OK would, creating missing
+// registrations first, once every key and file it will write is known to
+// open for writing.
 class SettingsWriter {
  public:
   virtual ~SettingsWriter() = default;
-  virtual bool Apply(const RequestedChanges& changes, std::string* failure) = 0;
+  [[nodiscard]] virtual SetOutcome Apply(const RequestedChanges& changes) = 0;
+};
+
+// Whether a file could be opened for writing now (nothing is changed): 0, or
+// the Windows error that refuses it.
+class FileWriteCheck {
+ public:
+  virtual ~FileWriteCheck() = default;
+  virtual long OpenForWriting(const std::string& path) = 0;
+};
+
+// Text as the system gives it, made into what vornctl prints. Registry text
+// is in the ANSI code page.
+class TextConversion {
+ public:
+  virtual ~TextConversion() = default;
+  // For JSON, which is UTF-8.
+  virtual std::string AnsiToUtf8(std::string_view text) = 0;
+  // For the text report: what the console shows (its output code page) when
+  // standard output is a console; the text as it is otherwise.
+  virtual std::string AnsiToOutput(std::string_view text) = 0;
+  // Windows' message for an error code, as AnsiToOutput gives it; empty when
+  // Windows has none.
+  virtual std::string ErrorMessage(long code) = 0;
 };
 
 struct CtlServices {
-  DeviceSearch* search = nullptr;
-  ConnectionProbe* probe = nullptr;
-  RegisteredTarget* registeredTarget = nullptr;
-  StatusGatherer* status = nullptr;
-  AdminRights* admin = nullptr;
-  SettingsWriter* settings = nullptr;
+  DeviceSearch& search;
+  ConnectionProbe& probe;
+  RegisteredTarget& registeredTarget;
+  StatusGatherer& status;
+  AdminRights& admin;
+  SettingsWriter& settings;
+  TextConversion& text;
 };
 
 }  // namespace vorn::ctl

@@ -2,43 +2,49 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
 #include "discovery/mdns_query.h"
 #include "discovery/query_devices_win32.h"
 #include "discovery/tcp_probe_win32.h"
+#include "store/kernel_handle_win32.h"
+#include "store/unique_handle.h"
+#include "store/windows_error_text_win32.h"
 
 namespace vorn::ctl {
 namespace {
 
-// The Administrators group's SID, freed with the object.
-class AdministratorsSid {
- public:
-  AdministratorsSid() {
-    SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
-    if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                  &sid_)) {
-      sid_ = nullptr;
-    }
-  }
-  ~AdministratorsSid() {
-    if (sid_ != nullptr) FreeSid(sid_);
-  }
-  AdministratorsSid(const AdministratorsSid&) = delete;
-  AdministratorsSid& operator=(const AdministratorsSid&) = delete;
-
-  PSID Get() const { return sid_; }
-
- private:
-  PSID sid_ = nullptr;
+struct SidTraits {
+  using Handle = PSID;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle sid) { ::FreeSid(sid); }
 };
+using UniqueSid = UniqueHandle<SidTraits>;
+
+// `text` from code page `from` to code page `to`; unchanged when Windows
+// cannot convert it, so that nothing is lost.
+std::string Recode(std::string_view text, UINT from, UINT to) {
+  if (text.empty() || from == to) return std::string(text);
+  const int length = static_cast<int>(text.size());
+  const int wide = ::MultiByteToWideChar(from, 0, text.data(), length, nullptr, 0);
+  if (wide <= 0) return std::string(text);
+  std::wstring utf16(static_cast<std::size_t>(wide), L'\0');
+  ::MultiByteToWideChar(from, 0, text.data(), length, utf16.data(), wide);
+  const int bytes = ::WideCharToMultiByte(to, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return std::string(text);
+  std::string converted(static_cast<std::size_t>(bytes), '\0');
+  ::WideCharToMultiByte(to, 0, utf16.data(), wide, converted.data(), bytes, nullptr, nullptr);
+  return converted;
+}
+
+// The console's output code page when standard output is a console; 0 otherwise.
+UINT ConsoleCodePage() {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return 0;
+  return ::GetConsoleOutputCP();
+}
 
 }  // namespace
 
-DiscoveredDevices WinsockDeviceSearch::Search(int quietSeconds) {
-  // Standard output carries the report: a search failure goes to standard error.
-  return QueryDevices(kDeviceServiceWord, quietSeconds, stderr);
-}
+SearchOutcome WinsockDeviceSearch::Search(int quietSeconds) { return QueryDevices(kDeviceServiceWord, quietSeconds); }
 
 ProbeOutcome WinsockConnectionProbe::Probe(std::uint32_t networkOrderAddress, std::uint16_t port,
                                            std::chrono::milliseconds bound) {
@@ -46,9 +52,42 @@ ProbeOutcome WinsockConnectionProbe::Probe(std::uint32_t networkOrderAddress, st
 }
 
 bool TokenAdminRights::Held() {
-  const AdministratorsSid administrators;
+  SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+  UniqueSid administrators;
+  if (!::AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                  administrators.Put())) {
+    return false;
+  }
   BOOL member = FALSE;
-  return administrators.Get() != nullptr && CheckTokenMembership(nullptr, administrators.Get(), &member) && member;
+  return ::CheckTokenMembership(nullptr, administrators.Get(), &member) && member;
+}
+
+long Win32FileWriteCheck::OpenForWriting(const std::string& path) {
+  UniqueFileHandle existing(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (existing.IsValid()) return 0;
+  const DWORD error = ::GetLastError();
+  if (error != ERROR_FILE_NOT_FOUND) return static_cast<long>(error);
+  // Not there yet: the save creates it, so the folder must take a new file.
+  const UniqueFileHandle created(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  return created.IsValid() ? 0 : static_cast<long>(::GetLastError());
+}
+
+std::string Win32TextConversion::AnsiToUtf8(std::string_view text) { return Recode(text, CP_ACP, CP_UTF8); }
+
+std::string Win32TextConversion::AnsiToOutput(std::string_view text) {
+  const UINT console = ConsoleCodePage();
+  // Redirected, the text goes on as the registry holds it.
+  return console == 0 ? std::string(text) : Recode(text, ::GetACP(), console);
+}
+
+std::string Win32TextConversion::ErrorMessage(long code) {
+  std::string message = WindowsErrorText(code);
+  // Its stand-in for a code without text says no more than the caller's line.
+  if (message == "Windows error " + std::to_string(code)) return std::string();
+  while (!message.empty() && message.back() == '.') message.pop_back();
+  return AnsiToOutput(message);
 }
 
 }  // namespace vorn::ctl

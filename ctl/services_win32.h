@@ -1,18 +1,19 @@
 #pragma once
 // vornctl's services on Windows: the device search (QueryDevices), the
-// connection attempt (Windows Sockets) and the administrator check (the
-// process token).
+// connection attempt (Windows Sockets), the administrator check (the process
+// token), the check that a file opens for writing, and text from the ANSI
+// code page.
 
 #include "ctl/services.h"
 
 namespace vorn::ctl {
 
-class WinsockDeviceSearch : public DeviceSearch {
+class WinsockDeviceSearch final : public DeviceSearch {
  public:
-  DiscoveredDevices Search(int quietSeconds) override;
+  SearchOutcome Search(int quietSeconds) override;
 };
 
-class WinsockConnectionProbe : public ConnectionProbe {
+class WinsockConnectionProbe final : public ConnectionProbe {
  public:
   ProbeOutcome Probe(std::uint32_t networkOrderAddress, std::uint16_t port, std::chrono::milliseconds bound) override;
 };
@@ -20,9 +21,25 @@ class WinsockConnectionProbe : public ConnectionProbe {
 // Held when the token is a member of BUILTIN\Administrators and that
 // membership is in force: under UAC an unelevated administrator's token
 // holds it for denial only, and does not count.
-class TokenAdminRights : public AdminRights {
+class TokenAdminRights final : public AdminRights {
  public:
   bool Held() override;
+};
+
+// Opens the file for writing and closes it again; a missing file is created
+// and deleted at once, so that the folder's rights decide.
+class Win32FileWriteCheck final : public FileWriteCheck {
+ public:
+  long OpenForWriting(const std::string& path) override;
+};
+
+// MultiByteToWideChar from the ANSI code page, then WideCharToMultiByte to
+// UTF-8 or to the console's output code page.
+class Win32TextConversion final : public TextConversion {
+ public:
+  std::string AnsiToUtf8(std::string_view text) override;
+  std::string AnsiToOutput(std::string_view text) override;
+  std::string ErrorMessage(long code) override;
 };
 
 }  // namespace vorn::ctl

@@ -1,8 +1,8 @@
 #include "ctl/set_arguments.h"
 
+#include "ctl/address_option.h"
 #include "ctl/comma_list.h"
 #include "ctl/logging_words.h"
-#include "settings/dotted_ipv4.h"
 
 namespace vorn::ctl {
 namespace {
@@ -67,9 +67,8 @@ bool RequestedChanges::Empty() const {
 std::optional<RequestedChanges> CheckSetArguments(const SetArgumentTexts& texts, std::string* error) {
   RequestedChanges changes;
   if (texts.address) {
-    if (!ParseDottedIPv4(*texts.address)) {
-      *error = "--address: " + Quoted(*texts.address) +
-               " is not a dotted IPv4 address (four decimal parts 0 to 255, no leading zeros)";
+    if (const std::optional<std::string> problem = AddressProblem(*texts.address)) {
+      *error = "--address: " + *problem;
       return std::nullopt;
     }
     changes.address = *texts.address;

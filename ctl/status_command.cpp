@@ -1,8 +1,9 @@
-// vornctl status: the registrations, what is wrong with them, and optionally
-// the probe.
+#include "ctl/status_command.h"
 
-#include "ctl/commands.h"
+#include <CLI/CLI.hpp>
+
 #include "ctl/json_output.h"
+#include "ctl/probe_command.h"
 #include "ctl/status_json.h"
 #include "ctl/status_text.h"
 #include "discovery/address_list.h"
@@ -18,23 +19,31 @@ ProbeReport ProbeRegistered(CtlServices& services) {
     return report;
   }
   report.target = FormatIPv4(*target.address) + ":" + std::to_string(*target.port);
-  if (services.probe == nullptr) {
-    report.problem = "connection attempts are not available in this build";
-    return report;
-  }
-  report.outcome = services.probe->Probe(*target.address, *target.port, kDefaultProbeBound);
+  report.outcome = services.probe.Probe(*target.address, *target.port, kDefaultProbeBound);
   return report;
 }
 
 }  // namespace
 
-int RunStatus(const StatusOptions& options, CtlServices& services, std::ostream& out, std::ostream& err) {
-  if (services.status == nullptr) {
-    return ReportNotAvailable(err, "status", "it does not read the registrations yet");
-  }
-  StatusReport report = services.status->Gather();
+void AddStatusCommand(CLI::App& app, Chosen<StatusOptions> chosen) {
+  auto options = std::make_shared<StatusOptions>();
+  CLI::App* command =
+      app.add_subcommand("status", "Show the registrations, the address in ZIVORN.ini and what is wrong");
+  command->add_flag("--json", options->json, "One JSON object instead of the text report");
+  command->add_flag("--probe", options->probe, "Add a connection attempt to the registered address");
+  command->callback([options, chosen] { chosen(*options); });
+}
+
+int RunStatus(const StatusOptions& options, CtlServices& services, std::ostream& out, std::ostream& /*err*/) {
+  StatusReport report = services.status.Gather();
   if (options.probe) report.probe = ProbeRegistered(services);
-  out << (options.json ? DumpJson(StatusJson(report)) : RenderStatusText(report)) << std::flush;
+  // Registry text is in the ANSI code page: JSON takes UTF-8, a console its own.
+  if (options.json) {
+    out << DumpJson(StatusJson(RecodedReport(report, [&](std::string_view t) { return services.text.AnsiToUtf8(t); })));
+  } else {
+    out << RenderStatusText(RecodedReport(report, [&](std::string_view t) { return services.text.AnsiToOutput(t); }));
+  }
+  out.flush();
   return StatusExitStatus(report.findings);
 }
 

@@ -11,7 +11,17 @@ const FindingKind& KindOf(FindingCode code) {
   return kFindingKinds[0];  // unreachable while the table covers the enum (tested)
 }
 
-std::string_view SeverityText(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
+std::string_view SeverityText(Severity severity) {
+  switch (severity) {
+    case Severity::Error:
+      return "error";
+    case Severity::Warning:
+      return "warning";
+    case Severity::Note:
+      break;
+  }
+  return "note";
+}
 
 Finding MakeFinding(FindingCode code, const std::vector<std::string>& arguments) {
   const std::string_view format = KindOf(code).format;

@@ -9,10 +9,13 @@
 
 namespace vorn::ctl {
 
-enum class Severity { Error, Warning };
+// Only errors change the exit status. A note tells something the reader
+// should know that is not wrong (e.g. that `set` needs elevation).
+enum class Severity { Error, Warning, Note };
 
 enum class FindingCode {
   RegistrationMissing,
+  KeyUnreadable,
   DuplicateIdentity,
   ValueMissing,
   ValueWrongKind,
@@ -22,6 +25,7 @@ enum class FindingCode {
   ConfigApplicationMissing,
   AddressesDisagree,
   AddressNotDottedIPv4,
+  RegistrationReadOnly,
 };
 
 struct FindingKind {
@@ -36,6 +40,8 @@ struct FindingKind {
 inline constexpr FindingKind kFindingKinds[] = {
     {FindingCode::RegistrationMissing, "registration-missing", Severity::Error,
      "the API {} registration is missing from the {}-bit view", 2},
+    {FindingCode::KeyUnreadable, "key-unreadable", Severity::Error,
+     "the key HKEY_LOCAL_MACHINE\\{} ({}-bit view) exists but cannot be opened (Windows error {}); {}", 4},
     {FindingCode::DuplicateIdentity, "duplicate-identity", Severity::Error,
      "{} keys under {} ({}-bit view) carry the device's identity; a removal takes only the first, {}", 4},
     {FindingCode::ValueMissing, "value-missing", Severity::Error, "\"{}\" is missing from the API {} key ({}-bit view)",
@@ -54,6 +60,10 @@ inline constexpr FindingKind kFindingKinds[] = {
      "the addresses disagree: API 04.04 32-bit view {}, API 04.04 64-bit view {}, ZIVORN.ini {}", 3},
     {FindingCode::AddressNotDottedIPv4, "address-not-ipv4", Severity::Warning,
      "IPAddress \"{}\" of the API {} key ({}-bit view) is not a dotted IPv4 address", 3},
+    {FindingCode::RegistrationReadOnly, "registration-read-only", Severity::Note,
+     "the API {} key ({}-bit view) can be read but not written by this user (Windows error {}); "
+     "vornctl set needs an elevated prompt",
+     3},
 };
 
 struct Finding {
@@ -62,7 +72,7 @@ struct Finding {
 };
 
 const FindingKind& KindOf(FindingCode code);
-std::string_view SeverityText(Severity severity);  // "error", "warning"
+std::string_view SeverityText(Severity severity);  // "error", "warning", "note"
 
 // The message of `code` with its arguments in place. A missing argument
 // reads "?", and surplus ones are dropped: a report never fails for a typo.

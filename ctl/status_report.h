@@ -2,9 +2,10 @@
 // What `vornctl status` reports: each registration as the dialog would show
 // it, the address in ZIVORN.ini, the findings, the other vendors'
 // registrations beside ours, and optionally the probe. Filled by a
-// StatusGatherer (ctl_services.h), printed by status_text.* and status_json.*.
+// StatusGatherer (services.h), printed by status_text.* and status_json.*.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,21 +15,20 @@
 #include "discovery/tcp_probe.h"
 #include "settings/device_settings.h"
 #include "settings/pin_pairs.h"
+#include "store/registration_variant.h"
+#include "store/registry.h"
 
 namespace vorn::ctl {
 
-enum class ApiVersion { V0404, V0500 };
-enum class RegistryView { Bits32, Bits64 };
-
 // "04.04", "05.00"; "32", "64".
 std::string_view ApiText(ApiVersion api);
-std::string_view ViewText(RegistryView view);
+std::string_view ViewText(RegView view);
 
 // One of our registrations. A value is empty when it is not stored, or not
 // stored as its kind (a finding then says which).
 struct RegistrationReport {
   ApiVersion api = ApiVersion::V0404;
-  RegistryView view = RegistryView::Bits32;
+  RegView view = RegView::Own32;
   bool found = false;
   std::string keyName;
   std::optional<std::string> address;  // "IPAddress"
@@ -47,7 +47,7 @@ struct OtherRegistration {
   std::string name;
   std::string library;
   ApiVersion api = ApiVersion::V0404;
-  RegistryView view = RegistryView::Bits32;
+  RegView view = RegView::Own32;
 };
 
 struct ProbeReport {
@@ -67,5 +67,9 @@ struct StatusReport {
   // With --probe only.
   std::optional<ProbeReport> probe;
 };
+
+// The report with every text it took from the registry, the settings file or
+// the system passed through `recode` (e.g. from the ANSI code page to UTF-8).
+StatusReport RecodedReport(const StatusReport& report, const std::function<std::string(std::string_view)>& recode);
 
 }  // namespace vorn::ctl

@@ -19,17 +19,13 @@ int main(int argc, char** argv) {
   vorn::ctl::WinsockDeviceSearch search;
   vorn::ctl::WinsockConnectionProbe probe;
   vorn::ctl::TokenAdminRights admin;
+  vorn::ctl::Win32FileWriteCheck fileCheck;
+  vorn::ctl::Win32TextConversion text;
   vorn::RegistrationEnvironment& env = vorn::WindowsRegistrationEnvironment();
   vorn::Win32RegisteredFiles files;
   vorn::ctl::RegistryStatusGatherer status(env, files);
   vorn::ctl::RegistryTarget target(env.registry);
-  vorn::ctl::RegistrySettingsWriter settings(env);
-  vorn::ctl::CtlServices services;
-  services.search = &search;
-  services.probe = &probe;
-  services.admin = &admin;
-  services.status = &status;
-  services.registeredTarget = &target;
-  services.settings = &settings;
+  vorn::ctl::RegistrySettingsWriter settings(env, fileCheck);
+  vorn::ctl::CtlServices services{search, probe, target, status, admin, settings, text};
   return vorn::ctl::RunCtl(arguments, VORN_VERSION_TEXT, services, std::cout, std::cerr);
 }

@@ -20,13 +20,13 @@ class ByteCursor {
   std::size_t Offset() const { return offset_; }
   std::size_t Remaining() const { return size_ - offset_; }
 
-  bool ReadU8(std::uint8_t* value) {
+  [[nodiscard]] bool ReadU8(std::uint8_t* value) {
     if (Remaining() < 1) return false;
     *value = data_[offset_++];
     return true;
   }
 
-  bool ReadU16(std::uint16_t* value) {
+  [[nodiscard]] bool ReadU16(std::uint16_t* value) {
     if (Remaining() < 2) return false;
     *value = BigEndianU16(data_ + offset_);
     offset_ += 2;
@@ -34,20 +34,20 @@ class ByteCursor {
   }
 
   // Points *bytes at the next `count` bytes and moves past them.
-  bool ReadBytes(std::size_t count, const std::uint8_t** bytes) {
+  [[nodiscard]] bool ReadBytes(std::size_t count, const std::uint8_t** bytes) {
     if (Remaining() < count) return false;
     *bytes = data_ + offset_;
     offset_ += count;
     return true;
   }
 
-  bool Skip(std::size_t count) {
+  [[nodiscard]] bool Skip(std::size_t count) {
     const std::uint8_t* ignored = nullptr;
     return ReadBytes(count, &ignored);
   }
 
   // Hands the next `count` bytes out as a cursor of their own and moves past them.
-  bool Split(std::size_t count, ByteCursor* part) {
+  [[nodiscard]] bool Split(std::size_t count, ByteCursor* part) {
     const std::uint8_t* bytes = nullptr;
     if (!ReadBytes(count, &bytes)) return false;
     *part = ByteCursor(bytes, count);

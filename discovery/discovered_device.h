@@ -18,4 +18,13 @@ struct DiscoveredDevice {
 // In order of arrival.
 using DiscoveredDevices = std::vector<DiscoveredDevice>;
 
+// What a search gives: the answers, or the Windows Sockets error that ended
+// it, so that a failed search is never mistaken for a quiet network.
+struct [[nodiscard]] SearchOutcome {
+  DiscoveredDevices devices;
+  int winsockError = 0;  // 0: the search ran to its end
+
+  bool Failed() const { return winsockError != 0; }
+};
+
 }  // namespace vorn

@@ -30,7 +30,8 @@ inline std::optional<std::size_t> WalkDnsName(ByteCursor& cursor, std::optional<
   ByteCursor unread = cursor;
   const std::size_t available = unread.Remaining();
   const std::uint8_t* bytes = nullptr;
-  unread.ReadBytes(available, &bytes);
+  // Reading all that remains cannot fail; checked all the same.
+  if (!unread.ReadBytes(available, &bytes)) return std::nullopt;
   std::size_t at = 0;
   for (;;) {
     if (at >= available) return std::nullopt;
@@ -50,7 +51,8 @@ inline std::optional<std::size_t> WalkDnsName(ByteCursor& cursor, std::optional<
   if (firstLabel != nullptr && bytes[0] <= kMaxDnsLabelLength) {
     firstLabel->emplace(reinterpret_cast<const char*>(bytes) + 1, bytes[0]);
   }
-  cursor.Skip(at);  // within the unread bytes, as the walk checked
+  // Within the unread bytes, as the walk checked.
+  if (!cursor.Skip(at)) return std::nullopt;
   return at;
 }
 

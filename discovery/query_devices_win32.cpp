@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdio>
 
 #include "discovery/listening_window.h"
 #include "discovery/mdns_query.h"
@@ -23,10 +22,7 @@ namespace {
 constexpr std::size_t kInterfaceListEntries = 20;
 static_assert(sizeof(INTERFACE_INFO) == 76, "the interface list is read in 76-byte entries");
 
-void ReportWinsockError(std::FILE* to) {
-  std::fputs("\nWinsock err!\n", to);
-  std::fflush(to);
-}
+SearchOutcome Failure(int winsockError) { return {{}, winsockError}; }
 
 class UdpSocket : public OwnedSocket {
  public:
@@ -85,17 +81,11 @@ Wait WaitForDatagram(const UdpSocket& socket, std::chrono::milliseconds wait) {
 
 }  // namespace
 
-DiscoveredDevices QueryDevices(std::string_view serviceWord, int quietSeconds, std::FILE* failureReport) {
+SearchOutcome QueryDevices(std::string_view serviceWord, int quietSeconds) {
   WinsockSession winsock;
-  if (!winsock.Started() || !winsock.IsVersion22()) {
-    ReportWinsockError(failureReport);
-    return {};
-  }
+  if (winsock.Problem() != 0) return Failure(winsock.Problem());
   UdpSocket socket;
-  if (!socket.IsValid()) {
-    ReportWinsockError(failureReport);
-    return {};
-  }
+  if (!socket.IsValid()) return Failure(WSAGetLastError());
 
   // No address reuse: while another program holds 5353 the bind fails and the
   // first send picks a port; responders then answer by unicast.
@@ -104,7 +94,7 @@ DiscoveredDevices QueryDevices(std::string_view serviceWord, int quietSeconds, s
   socket.SetByteOption(IP_MULTICAST_LOOP, 0);
   socket.SetByteOption(IP_MULTICAST_TTL, 1);
   const std::optional<std::vector<std::uint8_t>> query = BuildQuery(serviceWord);
-  if (!query) return {};  // a word that does not fit one label: nothing to ask
+  if (!query) return {};  // a word that does not fit one label: nothing to ask, and no failure
   AskOnEveryInterface(socket, *query, inet_addr(kMdnsGroup));
 
   DiscoveredDevices devices;
@@ -118,10 +108,7 @@ DiscoveredDevices QueryDevices(std::string_view serviceWord, int quietSeconds, s
     if (!wait) break;
     const Wait outcome = WaitForDatagram(socket, *wait);
     if (outcome == Wait::Quiet) break;
-    if (outcome == Wait::Failed) {
-      ReportWinsockError(failureReport);
-      return {};
-    }
+    if (outcome == Wait::Failed) return Failure(WSAGetLastError());
     int received = recvfrom(socket.Get(), reinterpret_cast<char*>(packet.data()), static_cast<int>(packet.size()), 0,
                             nullptr, nullptr);
     // A longer datagram arrives cut to the buffer; its first bytes are read.
@@ -133,7 +120,7 @@ DiscoveredDevices QueryDevices(std::string_view serviceWord, int quietSeconds, s
       devices.push_back(std::move(*device));
     }
   }
-  return devices;
+  return {std::move(devices), 0};
 }
 
 }  // namespace vorn

@@ -11,7 +11,8 @@ class WinsockSession {
  public:
   WinsockSession() {
     WSADATA data{};
-    started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    startError_ = WSAStartup(MAKEWORD(2, 2), &data);
+    started_ = startError_ == 0;
     if (started_) version_ = data.wVersion;
   }
   ~WinsockSession() {
@@ -22,9 +23,16 @@ class WinsockSession {
 
   bool Started() const { return started_; }
   bool IsVersion22() const { return LOBYTE(version_) == 2 && HIBYTE(version_) == 2; }
+  // Why the session is not usable: WSAStartup's error, or WSAVERNOTSUPPORTED
+  // for another version; 0 when it is.
+  int Problem() const {
+    if (!started_) return startError_;
+    return IsVersion22() ? 0 : WSAVERNOTSUPPORTED;
+  }
 
  private:
   bool started_ = false;
+  int startError_ = 0;
   WORD version_ = 0;
 };
 

@@ -53,6 +53,9 @@ WriteFailures RegistrationSession::ObtainRegistrations() {
   ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
     ObtainedRegistration obtained = FindOrCreateRegistration(env_, variant, keys_);
     if (obtained.created) freshRegistration_ = true;
+    for (const WriteFailure& failure : obtained.failures) {
+      if (failure.value.empty()) notObtained_.emplace(&variant, RegResult(failure.code));
+    }
     failures.Append(std::move(obtained.failures));
   });
   return failures;
@@ -96,7 +99,7 @@ void RegistrationSession::LoadRegistration(DeviceSettings& settings) {
 
 WriteFailures RegistrationSession::RepairRegistration(DeviceSettings& settings) {
   WriteFailures failures;
-  RegistrationWrites writes(kRegistration0404View32, keys_.Key0404, failures);
+  RegistrationWrites writes = WritesTo(kRegistration0404View32, failures);
   const auto text = [&](const char* name, const std::string& value) { writes.Text(name, value); };
   const auto number = [&](const char* name, std::uint32_t value) { writes.Number(name, value); };
   const std::string presentPath =
@@ -116,7 +119,7 @@ WriteFailures RegistrationSession::RepairRegistration(DeviceSettings& settings) 
   // A library without a readable version leaves each key its own API version
   // text, as a fresh registration does.
   text(layout::kValueProductVersion, ProductVersionText(env_.versions, library0404, kRegistration0404View32));
-  RegistrationWrites(kRegistration0500View32, keys_.Key0500, failures)
+  WritesTo(kRegistration0500View32, failures)
       .Text(layout::kValueProductVersion, ProductVersionText(env_.versions, library0500, kRegistration0500View32));
 
   // A word the load could not read is left as stored: writing back the 0 it
@@ -130,14 +133,20 @@ WriteFailures RegistrationSession::RepairRegistration(DeviceSettings& settings) 
   return failures;
 }
 
+RegistrationWrites RegistrationSession::WritesTo(const RegistrationVariant& variant, WriteFailures& failures) {
+  const auto why = notObtained_.find(&variant);
+  return RegistrationWrites(variant, keys_.*variant.slot, failures,
+                            why != notObtained_.end() ? why->second : kRegInvalidHandle);
+}
+
 void RegistrationSession::Write(const RegistrationVariant& variant, const char* name, std::uint32_t value,
                                 WriteFailures& failures) {
-  RegistrationWrites(variant, keys_.*variant.slot, failures).Number(name, value);
+  WritesTo(variant, failures).Number(name, value);
 }
 
 void RegistrationSession::Write(const RegistrationVariant& variant, const char* name, const std::string& text,
                                 WriteFailures& failures) {
-  RegistrationWrites(variant, keys_.*variant.slot, failures).Text(name, text);
+  WritesTo(variant, failures).Text(name, text);
 }
 
 template <class Value>

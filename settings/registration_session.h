@@ -5,6 +5,7 @@
 // only moves values between this and its controls. Portable: it reaches the
 // system through RegistrationEnvironment.
 
+#include <map>
 #include <string>
 
 #include "settings/device_settings.h"
@@ -77,6 +78,8 @@ class RegistrationSession {
   // Writes `value` into Key0404, Key0500, then, on 64-bit Windows, the two
   // 64-bit-view keys.
   void WriteToAllKeys(const char* name, std::uint32_t value, WriteFailures& failures);
+  // The writes into the variant's slot of the keys.
+  RegistrationWrites WritesTo(const RegistrationVariant& variant, WriteFailures& failures);
   // One value into the variant's slot of the keys.
   void Write(const RegistrationVariant& variant, const char* name, std::uint32_t value, WriteFailures& failures);
   void Write(const RegistrationVariant& variant, const char* name, const std::string& text, WriteFailures& failures);
@@ -93,6 +96,9 @@ class RegistrationSession {
   // The saved fields as the last load gave them, and which of them it could not read.
   DeviceSettings loaded_;
   std::uint32_t unread_ = 0;
+  // Why each registration whose key could not be obtained has none, for the
+  // failures of the writes that then cannot reach it.
+  std::map<const RegistrationVariant*, RegResult> notObtained_;
   bool freshRegistration_ = false;
   RegResult lastRegistryStatus_ = kRegSuccess;
 };

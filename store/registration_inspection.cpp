@@ -85,8 +85,9 @@ const InspectedValue* RegistrationInspection::Value(const char* name) const {
 RegistrationInspection InspectRegistration(Registry& registry, const RegistrationVariant& variant) {
   RegistrationInspection inspection;
   inspection.variant = &variant;
-  const RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view);
+  const RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view, KeyAccess::Read);
   inspection.parentFound = parent.ok();
+  inspection.parentResult = parent.result();
   if (!parent.ok()) return inspection;
 
   RegKey own;
@@ -95,8 +96,9 @@ RegistrationInspection InspectRegistration(Registry& registry, const Registratio
     if (!name.ok()) break;
     DeviceKeyEntry entry;
     entry.keyName = std::move(name.value());
-    RegExpected<RegKey> key = parent.value().OpenSubKey(entry.keyName, variant.view);
+    RegExpected<RegKey> key = parent.value().OpenSubKey(entry.keyName, variant.view, KeyAccess::Read);
     entry.opened = key.ok();
+    entry.openResult = key.result();
     if (entry.opened) {
       entry.vendor = key.value().ReadText(layout::kValueVendor);
       entry.name = key.value().ReadText(layout::kValueName);
@@ -110,6 +112,8 @@ RegistrationInspection InspectRegistration(Registry& registry, const Registratio
     inspection.deviceKeys.push_back(std::move(entry));
   }
   if (!own.IsOpen()) return inspection;
+  inspection.ownKeyWriteOpen =
+      parent.value().OpenSubKey(*inspection.ownKeyName, variant.view, KeyAccess::Write).result();
   const bool api0404 = variant.api == ApiVersion::V0404;
   for (const ExpectedValue& expected : kExpectedValues) {
     if (expected.api0404Only && !api0404) continue;

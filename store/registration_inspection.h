@@ -1,6 +1,6 @@
 #pragma once
 // Reading a registration as a J2534 client and a support technician see it,
-// without changing anything: every device key below the variant's parent,
+// without changing anything and with read rights only (a standard user's): every device key below the variant's parent,
 // which of them carry the system's identity, and the values of the first of
 // those (the one the finder and the removal take) with their stored kinds.
 
@@ -17,8 +17,9 @@ namespace vorn {
 // One sub-key of a parent, as a client listing pass-thru devices reads it.
 struct DeviceKeyEntry {
   std::string keyName;
-  bool opened = false;  // false: it could not be opened, and nothing below is known
-  bool ours = false;    // "Name" and "Vendor" hold the system's identity
+  bool opened = false;  // false: it could not be opened for reading, and nothing below is known
+  RegResult openResult;
+  bool ours = false;  // "Name" and "Vendor" hold the system's identity
   std::optional<std::string> vendor;
   std::optional<std::string> name;
   std::optional<std::string> functionLibrary;
@@ -46,11 +47,17 @@ struct InspectedValue {
 struct RegistrationInspection {
   const RegistrationVariant* variant = nullptr;
   bool parentFound = false;
+  // How opening the parent for reading ended: kRegFileNotFound when it is
+  // missing, another failure when it exists but cannot be read.
+  RegResult parentResult;
   std::vector<DeviceKeyEntry> deviceKeys;  // in enumeration order
   // The first key that is ours; no value when there is none.
   std::optional<std::string> ownKeyName;
   // How many keys are ours: the removal takes only the first.
   int ownKeyCount = 0;
+  // Opening the own key for writing, as a save would, ended so (the key is
+  // closed again at once; nothing is written).
+  RegResult ownKeyWriteOpen;
   // The values the dialog shows and the driver needs, of the own key; empty
   // when there is none. API 04.04 has the address and port besides.
   std::vector<InspectedValue> values;

@@ -91,9 +91,9 @@ RegExpected<std::string> RegKey::SubKeyName(std::uint32_t index) const {
   return registry_->EnumKey(key_, index);
 }
 
-RegExpected<RegKey> RegKey::OpenSubKey(std::string_view name, RegView view) const {
+RegExpected<RegKey> RegKey::OpenSubKey(std::string_view name, RegView view, KeyAccess access) const {
   if (!IsOpen() || registry_ == nullptr) return {RegKey(), kRegInvalidHandle};
-  return Own(*registry_, registry_->OpenKey(key_, name, view));
+  return Own(*registry_, registry_->OpenKey(key_, name, view, access));
 }
 
 RegExpected<RegKey> RegKey::CreateSubKey(std::string_view name, RegView view) const {
@@ -106,8 +106,8 @@ RegResult RegKey::DeleteSubKey(std::string_view name) const {
   return registry_->DeleteSubKey(key_, name);
 }
 
-RegExpected<RegKey> OpenLocalMachineKey(Registry& registry, std::string_view path, RegView view) {
-  return Own(registry, registry.OpenKey(registry.LocalMachine(), path, view));
+RegExpected<RegKey> OpenLocalMachineKey(Registry& registry, std::string_view path, RegView view, KeyAccess access) {
+  return Own(registry, registry.OpenKey(registry.LocalMachine(), path, view, access));
 }
 
 RegExpected<RegKey> CreateLocalMachineKey(Registry& registry, std::string_view path, RegView view) {

@@ -85,6 +85,10 @@ struct RegValue {
 // view exists only on 64-bit Windows.
 enum class RegView { Own32, Native64 };
 
+// What an open asks for: reading (a standard user has it on HKEY_LOCAL_MACHINE)
+// or everything, for the paths that write.
+enum class KeyAccess { Read, Write };
+
 // An opened key as the binding knows it (an HKEY on Windows). 0 is no key.
 using RawKey = std::uintptr_t;
 inline constexpr RawKey kNoKey = 0;
@@ -95,8 +99,9 @@ class Registry {
 
   // HKEY_LOCAL_MACHINE.
   virtual RawKey LocalMachine() const = 0;
-  // Opens parent\path with full access in `view`.
-  virtual RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view) = 0;
+  // Opens parent\path in `view` for `access` (Write: full access). A key
+  // opened for reading refuses writes with kRegAccessDenied.
+  virtual RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view, KeyAccess access) = 0;
   // Creates every missing key along parent\path, or opens the existing key.
   virtual RegExpected<RawKey> CreateKey(RawKey parent, std::string_view path, RegView view) = 0;
   // Name of sub-key number `index` (from 0); kRegNoMoreItems past the last.
@@ -151,7 +156,7 @@ class RegKey {
   // Name of sub-key number `index`; kRegNoMoreItems past the last.
   RegExpected<std::string> SubKeyName(std::uint32_t index) const;
   // Opens sub-key `name` of this key in `view`.
-  RegExpected<RegKey> OpenSubKey(std::string_view name, RegView view) const;
+  RegExpected<RegKey> OpenSubKey(std::string_view name, RegView view, KeyAccess access = KeyAccess::Write) const;
   // Creates (or opens) sub-key path `name` of this key in `view`.
   RegExpected<RegKey> CreateSubKey(std::string_view name, RegView view) const;
   // Deletes sub-key `name` (it must have no sub-keys of its own).
@@ -175,7 +180,8 @@ std::string TextOf(const std::vector<std::uint8_t>& data);
 std::optional<std::uint32_t> NumberOf(const std::vector<std::uint8_t>& data);
 
 // Opens or creates HKEY_LOCAL_MACHINE\path.
-RegExpected<RegKey> OpenLocalMachineKey(Registry& registry, std::string_view path, RegView view);
+RegExpected<RegKey> OpenLocalMachineKey(Registry& registry, std::string_view path, RegView view,
+                                        KeyAccess access = KeyAccess::Write);
 RegExpected<RegKey> CreateLocalMachineKey(Registry& registry, std::string_view path, RegView view);
 
 }  // namespace vorn

@@ -30,10 +30,10 @@ constexpr DWORD kNameBufferSize = 5000;
 
 RawKey Win32Registry::LocalMachine() const { return FromHkey(HKEY_LOCAL_MACHINE); }
 
-RegExpected<RawKey> Win32Registry::OpenKey(RawKey parent, std::string_view path, RegView view) {
+RegExpected<RawKey> Win32Registry::OpenKey(RawKey parent, std::string_view path, RegView view, KeyAccess access) {
   HKEY opened = nullptr;
-  const LONG status =
-      RegOpenKeyExA(ToHkey(parent), std::string(path).c_str(), 0, KEY_ALL_ACCESS | ViewFlag(view), &opened);
+  const REGSAM rights = access == KeyAccess::Read ? KEY_READ : KEY_ALL_ACCESS;
+  const LONG status = RegOpenKeyExA(ToHkey(parent), std::string(path).c_str(), 0, rights | ViewFlag(view), &opened);
   return {status == ERROR_SUCCESS ? FromHkey(opened) : kNoKey, RegResult(status)};
 }
 

@@ -12,7 +12,7 @@ namespace vorn {
 class Win32Registry final : public Registry {
  public:
   RawKey LocalMachine() const override;
-  RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view) override;
+  RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view, KeyAccess access) override;
   RegExpected<RawKey> CreateKey(RawKey parent, std::string_view path, RegView view) override;
   RegExpected<std::string> EnumKey(RawKey key, std::uint32_t index) override;
   RegExpected<RegValue> QueryValue(RawKey key, std::string_view name, std::size_t capacity) override;

@@ -18,9 +18,4 @@ std::string WindowsErrorText(long code) {
   return message.empty() ? "Windows error " + std::to_string(code) : message;
 }
 
-std::string DescribeFailureWithReason(const WriteFailure& failure) {
-  return FailureSubject(failure) + ": " + WindowsErrorText(failure.code) + " (Windows error " +
-         std::to_string(failure.code) + ")";
-}
-
 }  // namespace vorn

@@ -37,7 +37,11 @@ std::string DescribeFailure(const WriteFailure& failure) {
 
 void RegistrationWrites::Record(const char* name, RegResult result) {
   if (result.ok()) return;
-  failures_.Add(WriteFailure{&variant_, {}, key_.IsOpen() ? name : std::string(), result.code()});
+  if (!key_.IsOpen()) {
+    failures_.Add(WriteFailure{&variant_, {}, {}, notOpen_.code()});
+    return;
+  }
+  failures_.Add(WriteFailure{&variant_, {}, name, result.code()});
 }
 
 }  // namespace vorn

@@ -55,8 +55,11 @@ std::string DescribeFailure(const WriteFailure& failure);
 // the key, rather than once for each of its values.
 class RegistrationWrites {
  public:
-  RegistrationWrites(const RegistrationVariant& variant, const RegKey& key, WriteFailures& failures)
-      : variant_(variant), key_(key), failures_(failures) {}
+  // `notOpen` is listed for a key that is not open: why it could not be
+  // opened, when that is known.
+  RegistrationWrites(const RegistrationVariant& variant, const RegKey& key, WriteFailures& failures,
+                     RegResult notOpen = kRegInvalidHandle)
+      : variant_(variant), key_(key), failures_(failures), notOpen_(notOpen) {}
 
   void Text(const char* name, const std::string& text) { Record(name, key_.SetText(name, text)); }
   void Number(const char* name, std::uint32_t value) { Record(name, key_.SetNumber(name, value)); }
@@ -67,6 +70,7 @@ class RegistrationWrites {
   const RegistrationVariant& variant_;
   const RegKey& key_;
   WriteFailures& failures_;
+  RegResult notOpen_;
 };
 
 }  // namespace vorn

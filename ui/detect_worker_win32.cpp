@@ -1,5 +1,6 @@
 #include "ui/detect_worker_win32.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -49,7 +50,13 @@ void RunDetectWorker(const DetectTarget& target) {
   SendMessageA(target.dialog, kBlinkControlMessage, TRUE, 0);
   SendMessageA(target.deviceList, CB_RESETCONTENT, 0, 0);
 
-  FillDeviceList(target.deviceList, QueryDevices(kDeviceServiceWord, kDetectQuietSeconds));
+  const SearchOutcome search = QueryDevices(kDeviceServiceWord, kDetectQuietSeconds);
+  if (search.Failed()) {
+    // The dialog's fixed line; the search then found nothing.
+    std::fputs("\nWinsock err!\n", stdout);
+    std::fflush(stdout);
+  }
+  FillDeviceList(target.deviceList, search.devices);
 
   SendMessageA(target.dialog, kBlinkControlMessage, FALSE, 0);
   ShowWindow(target.activityIndicator, SW_HIDE);

@@ -20,12 +20,14 @@ namespace {
 
 struct FakeSearch : DeviceSearch {
   DiscoveredDevices answers;
+  int winsockError = 0;
   std::vector<int> calls;
-  bool fails = false;
-  DiscoveredDevices Search(int quietSeconds) override {
+  bool throws = false;
+  SearchOutcome Search(int quietSeconds) override {
     calls.push_back(quietSeconds);
-    if (fails) throw std::runtime_error("out of sockets");
-    return answers;
+    if (throws) throw std::runtime_error("out of sockets");
+    if (winsockError != 0) return {{}, winsockError};
+    return {answers, 0};
   }
 };
 
@@ -66,12 +68,37 @@ struct FakeAdmin : AdminRights {
 
 struct FakeWriter : SettingsWriter {
   std::vector<RequestedChanges> applied;
-  std::string failure;
-  bool Apply(const RequestedChanges& changes, std::string* why) override {
+  SetOutcome outcome;
+  SetOutcome Apply(const RequestedChanges& changes) override {
     applied.push_back(changes);
-    *why = failure;
-    return failure.empty();
+    return outcome;
   }
+};
+
+// Windows-1252 registry text: JSON gets UTF-8 (Latin-1 is 1252's letters'
+// subset), the console's code page 850 has "ä" at 0x84.
+struct FakeText : TextConversion {
+  std::string AnsiToUtf8(std::string_view text) override {
+    std::string utf8;
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x80) {
+        utf8 += c;
+      } else {
+        utf8 += static_cast<char>(0xC0 | (byte >> 6));
+        utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+      }
+    }
+    return utf8;
+  }
+  std::string AnsiToOutput(std::string_view text) override {
+    std::string shown(text);
+    for (char& c : shown) {
+      if (c == '\xE4') c = '\x84';
+    }
+    return shown;
+  }
+  std::string ErrorMessage(long code) override { return code == 10048 ? "address in use" : ""; }
 };
 
 struct Outcome {
@@ -82,15 +109,6 @@ struct Outcome {
 
 class CtlCommands : public ::testing::Test {
  protected:
-  CtlCommands() {
-    services_.search = &search_;
-    services_.probe = &probe_;
-    services_.registeredTarget = &target_;
-    services_.status = &gatherer_;
-    services_.admin = &admin_;
-    services_.settings = &writer_;
-  }
-
   Outcome Ctl(const std::vector<std::string>& arguments) {
     std::ostringstream out, err;
     const int status = RunCtl(arguments, "3.04", services_, out, err);
@@ -103,7 +121,8 @@ class CtlCommands : public ::testing::Test {
   FakeGatherer gatherer_;
   FakeAdmin admin_;
   FakeWriter writer_;
-  CtlServices services_;
+  FakeText text_;
+  CtlServices services_{search_, probe_, target_, gatherer_, admin_, writer_, text_};
 };
 
 TEST_F(CtlCommands, HelpVersionAndUsageErrors) {
@@ -211,12 +230,6 @@ TEST_F(CtlCommands, ProbeWithoutAUsableRegisteredTargetTriesNothing) {
     EXPECT_EQ(run.err, c.message);
   }
   EXPECT_TRUE(probe_.calls.empty());
-
-  services_.registeredTarget = nullptr;
-  const Outcome unavailable = Ctl({"probe", "--address", "10.78.0.2"});
-  EXPECT_EQ(unavailable.status, kExitNotAvailable);
-  EXPECT_NE(unavailable.err.find("vornctl probe: not available in this build"), std::string::npos);
-  EXPECT_TRUE(probe_.calls.empty());
 }
 
 TEST_F(CtlCommands, SetOnBadInputAsksNothingAndWritesNothing) {
@@ -261,16 +274,29 @@ TEST_F(CtlCommands, SetHandsTheWholeRequestToTheWriterOnce) {
   EXPECT_EQ(writer_.applied[0].logging, LogAllRecords);
   EXPECT_EQ(writer_.applied[0].channels, (PinChannels{std::nullopt, std::nullopt, std::nullopt, 12u}));
 
-  writer_.failure = "cannot open the API 04.04 key (5)";
+  writer_.outcome.failures = {"\"Logging\" of the API 04.04 key (32-bit view): Windows error 5",
+                              "\"Logging\" of the API 05.00 key (32-bit view): Windows error 5"};
   const Outcome failed = Ctl({"set", "--logging", "off"});
   EXPECT_EQ(failed.status, kExitProblem);
-  EXPECT_EQ(failed.err, "vornctl set: cannot open the API 04.04 key (5)\n");
-
-  services_.settings = nullptr;
-  const Outcome unavailable = Ctl({"set", "--logging", "off"});
-  EXPECT_EQ(unavailable.status, kExitNotAvailable);
-  EXPECT_NE(unavailable.err.find("vornctl set: not available in this build"), std::string::npos);
+  EXPECT_EQ(failed.err,
+            "vornctl set: \"Logging\" of the API 04.04 key (32-bit view): Windows error 5\n"
+            "vornctl set: \"Logging\" of the API 05.00 key (32-bit view): Windows error 5\n");
   EXPECT_EQ(writer_.applied.size(), 2u);
+}
+
+TEST_F(CtlCommands, SetNamesEveryObstacleAndSaysNothingWasWritten) {
+  writer_.outcome.obstacles = {
+      "the key HKEY_LOCAL_MACHINE\\Software\\PassThruSupport.04.04\\Ger\xE4te (32-bit view) "
+      "cannot be opened for writing (Windows error 5)",
+      "C:\\windows\\ZIVORN.ini cannot be opened for writing (Windows error 5)"};
+  const Outcome run = Ctl({"set", "--address", "10.78.0.9"});
+  EXPECT_EQ(run.status, kExitProblem);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "vornctl set: the key HKEY_LOCAL_MACHINE\\Software\\PassThruSupport.04.04\\Ger\x84te (32-bit view) "
+            "cannot be opened for writing (Windows error 5)\n"
+            "vornctl set: C:\\windows\\ZIVORN.ini cannot be opened for writing (Windows error 5)\n"
+            "vornctl set: nothing was written\n");
 }
 
 TEST_F(CtlCommands, StatusExitFollowsTheFindings) {
@@ -304,22 +330,69 @@ TEST_F(CtlCommands, StatusProbeAddsTheRegisteredTarget) {
   EXPECT_EQ(probe_.calls.size(), 2u);
 }
 
+TEST_F(CtlCommands, AFailedSearchIsNotAQuietNetwork) {
+  search_.winsockError = 10048;
+  for (const char* json : {"", "--json"}) {
+    const Outcome run =
+        Ctl(*json != '\0' ? std::vector<std::string>{"detect", json} : std::vector<std::string>{"detect"});
+    EXPECT_EQ(run.status, kExitSearchFailed);
+    EXPECT_NE(run.status, kExitProblem) << "not \"no device answered\"";
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "searching...\nvornctl detect: the search failed: Windows Sockets error 10048 (address in use)\n");
+  }
+  search_.winsockError = 10093;
+  EXPECT_EQ(Ctl({"detect"}).err, "searching...\nvornctl detect: the search failed: Windows Sockets error 10093\n")
+      << "an error Windows has no message for is named by its code";
+}
+
+TEST_F(CtlCommands, StatusGivesRegistryTextAsUtf8InJsonAndInTheConsolesCodePageAsText) {
+  RegistrationReport registration;
+  registration.found = true;
+  registration.keyName = "Zandor Instruments - VORN";
+  registration.loggingDirectory = "C:\\Programme\\Ger\xE4te\\Logs";
+  gatherer_.report.registrations.push_back(registration);
+  gatherer_.report.others.push_back({"Ger\xE4tebau",
+                                     "Br\xFC"
+                                     "cke",
+                                     "C:\\x.dll", ApiVersion::V0404, RegView::Own32});
+  gatherer_.report.findings.push_back(
+      MakeFinding(FindingCode::KeyUnreadable, {"Software\\PassThruSupport.04.04\\Ger\xE4te", "32", "5", "why"}));
+
+  const nlohmann::json json = nlohmann::json::parse(Ctl({"status", "--json"}).out);
+  EXPECT_EQ(json["other_registrations"][0]["vendor"], "Ger\xC3\xA4tebau");
+  EXPECT_EQ(json["other_registrations"][0]["name"],
+            "Br\xC3\xBC"
+            "cke");
+  EXPECT_EQ(json["registrations"][0]["logging_directory"], "C:\\Programme\\Ger\xC3\xA4te\\Logs");
+  EXPECT_NE(json["findings"][0]["text"].get<std::string>().find("Ger\xC3\xA4te"), std::string::npos);
+
+  const std::string text = Ctl({"status"}).out;
+  EXPECT_NE(text.find("Ger\x84tebau"), std::string::npos) << text;
+  EXPECT_NE(text.find("Programme\\Ger\x84te\\Logs"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\xE4'), std::string::npos) << "every registry text goes through the console's code page";
+}
+
+TEST_F(CtlCommands, StatusNoteLeavesTheExitStatusAlone) {
+  RegistrationReport registration;
+  registration.found = true;
+  gatherer_.report.registrations.push_back(registration);
+  gatherer_.report.findings.push_back(MakeFinding(FindingCode::RegistrationReadOnly, {"04.04", "32", "5"}));
+  const Outcome run = Ctl({"status"});
+  EXPECT_EQ(run.status, kExitOk);
+  EXPECT_NE(run.out.find("note  registration-read-only  the API 04.04 key (32-bit view) can be read but not written"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(nlohmann::json::parse(Ctl({"status", "--json"}).out)["findings"][0]["severity"], "note");
+  gatherer_.report.findings.push_back(MakeFinding(FindingCode::KeyUnreadable, {"x", "32", "5", "why"}));
+  EXPECT_EQ(Ctl({"status"}).status, kExitProblem);
+}
+
 TEST_F(CtlCommands, AFailingServiceEndsWithOneLineAndOne) {
-  search_.fails = true;
+  search_.throws = true;
   const Outcome run = Ctl({"detect"});
   EXPECT_EQ(run.status, kExitProblem);
   EXPECT_EQ(run.err, "searching...\nvornctl: out of sockets\n");
-}
-
-TEST_F(CtlCommands, MissingServicesAreNamedNotFaked) {
-  services_ = CtlServices{};
-  for (const char* command : {"status", "detect"}) {
-    const Outcome run = Ctl({command});
-    EXPECT_EQ(run.status, kExitNotAvailable) << command;
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind(std::string("vornctl ") + command + ": not available in this build (", 0), 0u) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-  }
 }
 
 }  // namespace

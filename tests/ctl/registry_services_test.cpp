@@ -17,6 +17,7 @@
 #include "store/registration_maintenance.h"
 #include "tests/store/registration_fixture.h"
 #include "tests/support/device_constants.h"
+#include "tests/support/fault_injection.h"
 
 namespace vorn::testing {
 using namespace vorn::ctl;
@@ -79,9 +80,37 @@ struct Installation {
   RegistrationEnvironment env;
 };
 
+// Files that refuse to be opened for writing, by path; every other one opens.
+class FakeFileCheck final : public FileWriteCheck {
+ public:
+  std::map<std::string, long> refusing;
+  long OpenForWriting(const std::string& path) override {
+    const auto found = refusing.find(path);
+    return found == refusing.end() ? 0 : found->second;
+  }
+};
+
+std::optional<std::uint32_t> StoredNumber(const MemoryRegistry& registry, RegView view, const std::string& path,
+                                          const std::string& name) {
+  const auto values = registry.Values(view, path);
+  if (!values) return std::nullopt;
+  for (const MemoryRegistry::StoredValue& value : *values) {
+    if (value.name == name) return NumberOf(value.data);
+  }
+  return std::nullopt;
+}
+
 class CtlRegistryTest : public ::testing::Test {
  protected:
   CtlRegistryTest() { system_.wow64 = true; }
+
+  // The report of a healthy installation after `damage`.
+  StatusReport GatherAfter(const std::function<void(Installation&)>& damage) {
+    Installation install(system_);
+    damage(install);
+    RegistryStatusGatherer gatherer(install.env, install.files);
+    return gatherer.Gather();
+  }
 
   static std::set<std::string> FindingIds(const StatusReport& report) {
     std::set<std::string> ids;
@@ -90,6 +119,7 @@ class CtlRegistryTest : public ::testing::Test {
   }
 
   MemorySystemInfo system_;
+  FakeFileCheck fileCheck_;
 };
 
 TEST_F(CtlRegistryTest, AHealthyInstallationHasNoFindingsAndListsWhatIsRegistered) {
@@ -111,12 +141,12 @@ TEST_F(CtlRegistryTest, AHealthyInstallationHasNoFindingsAndListsWhatIsRegistere
   EXPECT_EQ(own0404.productVersion, "3.04.32");
   EXPECT_EQ(own0404.configApplication, kProgram32);
   EXPECT_FALSE(report.registrations[1].address) << "API 05.00 keeps no address";
-  EXPECT_EQ(report.registrations[3].view, RegistryView::Bits64);
+  EXPECT_EQ(report.registrations[3].view, RegView::Native64);
   EXPECT_EQ(report.iniAddress, "192.168.1.1");
   ASSERT_EQ(report.others.size(), 1u);
   EXPECT_EQ(report.others[0].vendor, "Acme");
   EXPECT_EQ(report.others[0].library, "C:\\a.dll");
-  EXPECT_EQ(report.others[0].view, RegistryView::Bits64);
+  EXPECT_EQ(report.others[0].view, RegView::Native64);
 }
 
 TEST_F(CtlRegistryTest, EachFaultGivesItsFinding) {
@@ -186,10 +216,7 @@ TEST_F(CtlRegistryTest, EachFaultGivesItsFinding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    Installation install(system_);
-    c.damage(install);
-    RegistryStatusGatherer gatherer(install.env, install.files);
-    const StatusReport report = gatherer.Gather();
+    const StatusReport report = GatherAfter(c.damage);
     EXPECT_EQ(FindingIds(report), c.findings);
     EXPECT_EQ(StatusExitStatus(report.findings), c.exitStatus);
   }
@@ -219,9 +246,10 @@ TEST_F(CtlRegistryTest, SetWritesWhatTheDialogsOkWritesAndKeepsWhatItIsNotGiven)
   RequestedChanges changes;
   changes.address = "10.20.30.40";
   changes.channels[0] = 9;  // pins 6, 14
-  RegistrySettingsWriter writer(set.env);
-  std::string failure;
-  ASSERT_TRUE(writer.Apply(changes, &failure)) << failure;
+  RegistrySettingsWriter writer(set.env, fileCheck_);
+  const SetOutcome outcome = writer.Apply(changes);
+  ASSERT_TRUE(outcome.Succeeded()) << ::testing::PrintToString(outcome.obstacles)
+                                   << ::testing::PrintToString(outcome.failures);
 
   RegistrationSession session(dialog.env);
   DeviceSettings settings;
@@ -248,16 +276,16 @@ TEST_F(CtlRegistryTest, SetWritesWhatTheDialogsOkWritesAndKeepsWhatItIsNotGiven)
   }
 }
 
-TEST_F(CtlRegistryTest, SetCreatesMissingRegistrationsAndReportsAKeyThatCannotBeUsed) {
+TEST_F(CtlRegistryTest, SetCreatesMissingRegistrationsAndWritesNothingPastAKeyThatCannotBeUsed) {
   MemoryRegistry registry;
   MemoryProfileFiles profiles(system_);
   FakeFileVersions versions(system_);
   RegistrationEnvironment env{registry, profiles, system_, versions};
   RequestedChanges changes;
   changes.logging = LogData | LogAppend;
-  RegistrySettingsWriter writer(env);
-  std::string failure;
-  ASSERT_TRUE(writer.Apply(changes, &failure)) << failure;
+  RegistrySettingsWriter writer(env, fileCheck_);
+  const SetOutcome created = writer.Apply(changes);
+  ASSERT_TRUE(created.Succeeded()) << ::testing::PrintToString(created.obstacles);
   for (const RegView view : {RegView::Own32, RegView::Native64}) {
     EXPECT_TRUE(registry.KeyExists(view, kDevice0500));
   }
@@ -265,8 +293,197 @@ TEST_F(CtlRegistryTest, SetCreatesMissingRegistrationsAndReportsAKeyThatCannotBe
 
   registry.SetUnopenable(RegView::Native64, kDevice0404);
   changes.logging = LogTrace;
-  EXPECT_FALSE(writer.Apply(changes, &failure));
-  EXPECT_NE(failure.find("API 04.04 registration (64-bit view)"), std::string::npos) << failure;
+  const SetOutcome refused = writer.Apply(changes);
+  ASSERT_EQ(refused.obstacles.size(), 1u);
+  EXPECT_NE(refused.obstacles[0].find(std::string(kDevice0404) + " (64-bit view) cannot be opened for writing"),
+            std::string::npos)
+      << refused.obstacles[0];
+  EXPECT_TRUE(refused.failures.empty());
+  EXPECT_EQ(StoredNumber(registry, RegView::Own32, kDevice0404, "Logging"), LogData | LogAppend)
+      << "the other views were not written either";
+}
+
+// A standard user: every registration can be read, none written. Status
+// finds them all, reads no further than it must, and notes that set needs
+// elevation; the notes leave the exit status at 0.
+TEST_F(CtlRegistryTest, StatusReadsWithReadRightsAndNotesAKeyItCouldNotWrite) {
+  Installation install(system_);
+  for (const RegView view : {RegView::Own32, RegView::Native64}) {
+    for (const char* key : {kDevice0404, kDevice0500}) install.registry.SetReadOnly(view, key);
+  }
+  install.registry.ClearAccesses();
+  RegistryStatusGatherer gatherer(install.env, install.files);
+  const StatusReport report = gatherer.Gather();
+  for (const RegistrationReport& registration : report.registrations) EXPECT_TRUE(registration.found);
+  EXPECT_EQ(FindingIds(report), std::set<std::string>{"registration-read-only"});
+  EXPECT_EQ(report.findings.size(), 4u);
+  EXPECT_EQ(StatusExitStatus(report.findings), kExitOk);
+  for (const MemoryRegistry::AccessRecord& access : install.registry.Accesses()) {
+    EXPECT_NE(access.access, MemoryRegistry::Access::Write) << access.keyPath << " " << access.valueName;
+    EXPECT_NE(access.access, MemoryRegistry::Access::Create) << access.keyPath;
+    // The one open for writing is the check of the own key, closed unwritten.
+    if (access.access == MemoryRegistry::Access::Open && access.accessAsked == KeyAccess::Write) {
+      EXPECT_EQ(access.status, kRegAccessDenied) << access.keyPath;
+    }
+  }
+
+  RegistryTarget target(install.registry);
+  const std::optional<RegisteredAddress> read = target.Read();
+  ASSERT_TRUE(read) << "probe reads the address with read rights";
+  EXPECT_EQ(read->address, "192.168.1.1");
+}
+
+// A key that exists but cannot be opened is named, whatever it hides, and
+// never counted as a missing registration.
+TEST_F(CtlRegistryTest, AKeyThatCannotBeOpenedIsNamedNotTakenForMissing) {
+  const std::string locked0404 = std::string(kParent0404) + "\\Acme - Box";
+  struct Case {
+    const char* title;
+    std::function<void(Installation&)> damage;
+    std::string named;  // the key the finding names
+    bool found;         // the registration is still found
+  };
+  const Case cases[] = {
+      {"another vendor's key ahead of ours",
+       [&](Installation& i) {
+         SeedDeviceKey(i.registry, RegView::Native64, locked0404, "Acme", "Box");
+         i.registry.SetUnopenable(RegView::Native64, locked0404);
+       },
+       "HKEY_LOCAL_MACHINE\\" + locked0404 + " (64-bit view)", true},
+      {"our own key, so that it cannot be told",
+       [](Installation& i) { i.registry.SetUnopenable(RegView::Own32, kDevice0404); },
+       std::string("HKEY_LOCAL_MACHINE\\") + kDevice0404 + " (32-bit view)", false},
+      {"the parent", [](Installation& i) { i.registry.SetUnopenable(RegView::Own32, kParent0500); },
+       std::string("HKEY_LOCAL_MACHINE\\") + kParent0500 + " (32-bit view)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const StatusReport report = GatherAfter(c.damage);
+    EXPECT_EQ(FindingIds(report), std::set<std::string>{"key-unreadable"});
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_NE(report.findings[0].text.find(c.named + " exists but cannot be opened (Windows error 5)"),
+              std::string::npos)
+        << report.findings[0].text;
+    EXPECT_EQ(StatusExitStatus(report.findings), kExitProblem);
+    std::size_t found = 0;
+    for (const RegistrationReport& registration : report.registrations) found += registration.found ? 1 : 0;
+    EXPECT_EQ(found, c.found ? 4u : 3u);
+  }
+  // Behind ours, a locked key hides nothing of ours.
+  Installation behind(system_);
+  const std::string after = std::string(kParent0404) + "\\Zz Other";
+  SeedDeviceKey(behind.registry, RegView::Own32, after, "Other", "Box");
+  behind.registry.SetUnopenable(RegView::Own32, after);
+  RegistryStatusGatherer gatherer(behind.env, behind.files);
+  EXPECT_TRUE(gatherer.Gather().findings.empty());
+}
+
+// Whatever would refuse a write, in either view or in the settings file, is
+// found before the first write: then nothing at all is written, and each
+// obstacle is named.
+TEST_F(CtlRegistryTest, SetWritesNothingWhenAnythingItWouldWriteRefuses) {
+  const std::string locked = std::string(kParent0404) + "\\Acme - Box";
+  struct Case {
+    const char* title;
+    std::function<void(Installation&, FakeFileCheck&)> damage;
+    std::vector<std::string> obstacles;  // a part of each line, in order
+  };
+  const Case cases[] = {
+      {"another vendor's locked key ahead of ours in the 32-bit view",
+       [&](Installation& i, FakeFileCheck&) {
+         SeedDeviceKey(i.registry, RegView::Own32, locked, "Acme", "Box");
+         i.registry.SetUnopenable(RegView::Own32, locked);
+       },
+       {"HKEY_LOCAL_MACHINE\\" + locked +
+        " (32-bit view) cannot be opened for writing (Windows error 5); "
+        "the search for the API 04.04 registration stops there"}},
+      {"our key read-only in the 64-bit view, and the settings file refused",
+       [](Installation& i, FakeFileCheck& files) {
+         i.registry.SetReadOnly(RegView::Native64, kDevice0500);
+         files.refusing[kIni] = 32;
+       },
+       {std::string(kDevice0500) + " (64-bit view) cannot be opened for writing (Windows error 5)",
+        std::string(kIni) + " cannot be opened for writing (Windows error 32)"}},
+      {"a registration to be created below a read-only parent",
+       [](Installation& i, FakeFileCheck&) {
+         IgnoreResult(i.registry.DeleteKeyByPath(kDevice0500, RegView::Native64), "seeding");
+         i.registry.SetReadOnly(RegView::Native64, kParent0500);
+       },
+       {std::string(kParent0500) + " (64-bit view) cannot be opened for writing (Windows error 5); "
+                                   "the API 05.00 registration cannot be reached"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Installation install(system_);
+    FakeFileCheck files;
+    c.damage(install, files);
+    install.registry.ClearAccesses();
+    const std::size_t fileWritesBefore = install.profiles.Writes().size();
+    std::vector<std::optional<std::vector<MemoryRegistry::StoredValue>>> before;
+    for (const RegView view : {RegView::Own32, RegView::Native64}) {
+      for (const char* key : {kDevice0404, kDevice0500}) before.push_back(install.registry.Values(view, key));
+    }
+
+    RequestedChanges changes;
+    changes.address = "10.20.30.40";
+    changes.logging = LogTrace;
+    RegistrySettingsWriter writer(install.env, files);
+    const SetOutcome outcome = writer.Apply(changes);
+
+    ASSERT_EQ(outcome.obstacles.size(), c.obstacles.size()) << ::testing::PrintToString(outcome.obstacles);
+    for (std::size_t i = 0; i < c.obstacles.size(); ++i) {
+      EXPECT_NE(outcome.obstacles[i].find(c.obstacles[i]), std::string::npos) << outcome.obstacles[i];
+    }
+    EXPECT_TRUE(outcome.failures.empty());
+    for (const MemoryRegistry::AccessRecord& access : install.registry.Accesses()) {
+      EXPECT_NE(access.access, MemoryRegistry::Access::Write) << access.keyPath << " " << access.valueName;
+      EXPECT_NE(access.access, MemoryRegistry::Access::Create) << access.keyPath;
+    }
+    EXPECT_EQ(install.profiles.Writes().size(), fileWritesBefore);
+    std::size_t index = 0;
+    for (const RegView view : {RegView::Own32, RegView::Native64}) {
+      for (const char* key : {kDevice0404, kDevice0500}) EXPECT_EQ(install.registry.Values(view, key), before[index++]);
+    }
+  }
+}
+
+// A write refused after the check (the power goes, a key is deleted from
+// outside) is reported from the session's failure list: each one names the
+// registration or file, the value and Windows' code.
+TEST_F(CtlRegistryTest, SetReportsEachWriteThatFailedFromTheFailureList) {
+  RequestedChanges changes;
+  changes.address = "10.20.30.40";
+  changes.logging = LogTrace;
+  changes.channels[3] = 12;
+  // Set on a healthy installation whose writes are refused from number
+  // `failFrom` on (0: none); the outcome and how many writes were tried.
+  const auto setWithFaults = [&](int failFrom) {
+    Installation install(system_);
+    FaultPlan plan;
+    FaultingRegistry registry(install.registry, plan);
+    FaultingProfileFiles profiles(install.profiles, plan);
+    RegistrationEnvironment env{registry, profiles, install.env.system, install.env.versions};
+    RegistrySettingsWriter writer(env, fileCheck_);
+    plan.FailFrom(failFrom);
+    SetOutcome outcome = writer.Apply(changes);
+    return std::make_pair(std::move(outcome), plan.Writes());
+  };
+  const auto [clean, writes] = setWithFaults(0);
+  ASSERT_TRUE(clean.Succeeded()) << ::testing::PrintToString(clean.failures);
+  ASSERT_GT(writes, 10);
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE("writes refused from number " + std::to_string(n) + " of " + std::to_string(writes));
+    const SetOutcome outcome = setWithFaults(n).first;
+    EXPECT_TRUE(outcome.obstacles.empty());
+    ASSERT_FALSE(outcome.failures.empty());
+    EXPECT_LE(outcome.failures.size(), static_cast<std::size_t>(writes - n + 1));
+    for (const std::string& line : outcome.failures) {
+      const bool place =
+          line.find(" registration (") != std::string::npos || line.find("ZIVORN.ini") != std::string::npos;
+      EXPECT_TRUE(place) << line;
+      EXPECT_NE(line.find(": Windows error 5"), std::string::npos) << line;
+    }
+  }
 }
 
 TEST_F(CtlRegistryTest, BadInputToSetWritesNothingAnywhere) {
@@ -274,10 +491,21 @@ TEST_F(CtlRegistryTest, BadInputToSetWritesNothingAnywhere) {
   struct AlwaysAdmin : AdminRights {
     bool Held() override { return true; }
   } admin;
-  RegistrySettingsWriter writer(install.env);
-  CtlServices services;
-  services.admin = &admin;
-  services.settings = &writer;
+  struct NoSearch : DeviceSearch {
+    SearchOutcome Search(int) override { return {}; }
+  } search;
+  struct NoProbe : ConnectionProbe {
+    ProbeOutcome Probe(std::uint32_t, std::uint16_t, std::chrono::milliseconds) override { return {}; }
+  } probe;
+  struct SameText : TextConversion {
+    std::string AnsiToUtf8(std::string_view text) override { return std::string(text); }
+    std::string AnsiToOutput(std::string_view text) override { return std::string(text); }
+    std::string ErrorMessage(long) override { return {}; }
+  } text;
+  RegistrySettingsWriter writer(install.env, fileCheck_);
+  RegistryStatusGatherer status(install.env, install.files);
+  RegistryTarget target(install.registry);
+  CtlServices services{search, probe, target, status, admin, writer, text};
   const std::vector<std::vector<std::string>> bad = {
       {"set", "--address", "10.0.0.256"},
       {"set", "--address", "010.0.0.1"},

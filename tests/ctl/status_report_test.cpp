@@ -23,6 +23,7 @@ TEST(FindingKinds, OneStableEntryPerCode) {
     Severity severity;
   } expected[] = {
       {FindingCode::RegistrationMissing, "registration-missing", Severity::Error},
+      {FindingCode::KeyUnreadable, "key-unreadable", Severity::Error},
       {FindingCode::DuplicateIdentity, "duplicate-identity", Severity::Error},
       {FindingCode::ValueMissing, "value-missing", Severity::Error},
       {FindingCode::ValueWrongKind, "value-wrong-kind", Severity::Error},
@@ -32,6 +33,7 @@ TEST(FindingKinds, OneStableEntryPerCode) {
       {FindingCode::ConfigApplicationMissing, "config-application-missing", Severity::Error},
       {FindingCode::AddressesDisagree, "addresses-disagree", Severity::Error},
       {FindingCode::AddressNotDottedIPv4, "address-not-ipv4", Severity::Warning},
+      {FindingCode::RegistrationReadOnly, "registration-read-only", Severity::Note},
   };
   ASSERT_EQ(std::size(kFindingKinds), std::size(expected));
   std::set<std::string> ids;
@@ -78,7 +80,7 @@ StatusReport SampleReport() {
   StatusReport report;
   RegistrationReport found;
   found.api = ApiVersion::V0404;
-  found.view = RegistryView::Bits32;
+  found.view = RegView::Own32;
   found.found = true;
   found.keyName = "Zandor Instruments - VORN";
   found.address = "192.168.1.1";
@@ -92,13 +94,13 @@ StatusReport SampleReport() {
   report.registrations.push_back(found);
   RegistrationReport missing;
   missing.api = ApiVersion::V0500;
-  missing.view = RegistryView::Bits64;
+  missing.view = RegView::Native64;
   report.registrations.push_back(missing);
   report.iniAddress = "192.168.1.2";
   report.findings.push_back(MakeFinding(FindingCode::RegistrationMissing, {"05.00", "64"}));
   report.findings.push_back(MakeFinding(FindingCode::AddressNotDottedIPv4, {"192.168.1", "04.04", "64"}));
-  report.others.push_back({"Acme", "Bridge 2000", "C:\\acme\\bridge32.dll", ApiVersion::V0404, RegistryView::Bits32});
-  report.others.push_back({"Other Tools Ltd", "OT", "C:\\ot\\ot64.dll", ApiVersion::V0500, RegistryView::Bits64});
+  report.others.push_back({"Acme", "Bridge 2000", "C:\\acme\\bridge32.dll", ApiVersion::V0404, RegView::Own32});
+  report.others.push_back({"Other Tools Ltd", "OT", "C:\\ot\\ot64.dll", ApiVersion::V0500, RegView::Native64});
   return report;
 }
 

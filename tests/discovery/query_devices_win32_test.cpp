@@ -25,7 +25,9 @@ void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.address << "
 
 std::vector<Entry> Search() {
   std::vector<Entry> entries;
-  for (const DiscoveredDevice& device : QueryDevices("vantrel", 1)) {
+  const SearchOutcome search = QueryDevices("vantrel", 1);
+  EXPECT_FALSE(search.Failed()) << "Windows Sockets error " << search.winsockError;
+  for (const DiscoveredDevice& device : search.devices) {
     entries.push_back({FormatIPv4(device.address), device.label});
   }
   return entries;
@@ -121,7 +123,9 @@ TEST_F(QueryDevicesTest, PortHeldElsewhereAnswerComesByUnicast) {
 
 TEST_F(QueryDevicesTest, ServiceWordTooLongSendsNothing) {
   ArmCrafted("multicast", {TypicalResponse("never", {10, 78, 0, 6})});
-  EXPECT_TRUE(QueryDevices(std::string(kMaxServiceWordLength + 1, 'w'), 1).empty());
+  const SearchOutcome search = QueryDevices(std::string(kMaxServiceWordLength + 1, 'w'), 1);
+  EXPECT_TRUE(search.devices.empty());
+  EXPECT_FALSE(search.Failed()) << "nothing to ask is not a failure";
   EXPECT_EQ(Peer("quiet"), "ok played=0");
 }
 

@@ -2,50 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace vorn::testing {
 namespace {
-
-// A temporary file the child writes one of its streams to; read and deleted
-// by its owner. Files, not pipes: a child filling one pipe while the test
-// reads the other cannot stall.
-class CaptureFile {
- public:
-  CaptureFile() {
-    char folder[MAX_PATH] = {};
-    char path[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, folder);
-    ::GetTempFileNameA(folder, "ctl", 0, path);
-    path_ = path;
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    handle_ = ::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_TEMPORARY, nullptr);
-  }
-  ~CaptureFile() {
-    Close();
-    ::DeleteFileA(path_.c_str());
-  }
-  CaptureFile(const CaptureFile&) = delete;
-  CaptureFile& operator=(const CaptureFile&) = delete;
-
-  HANDLE Handle() const { return handle_; }
-  void Close() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-  std::string Text() const {
-    std::ifstream file(path_, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-  }
-
- private:
-  std::string path_;
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-};
 
 std::string WinePath(std::string unixPath) {
   std::replace(unixPath.begin(), unixPath.end(), '/', '\\');
@@ -65,38 +24,7 @@ std::string ConfigProgramBesideCtl() {
 }
 
 CtlRun RunCtl(const std::string& arguments, DWORD milliseconds) {
-  CaptureFile out;
-  CaptureFile err;
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE nothing =
-      ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nothing;
-  startup.hStdOutput = out.Handle();
-  startup.hStdError = err.Handle();
-  std::string commandLine = "\"" + CtlPath() + "\"" + (arguments.empty() ? "" : " " + arguments);
-  PROCESS_INFORMATION process{};
-  CtlRun run;
-  if (::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-    if (::WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0) {
-      DWORD code = 0;
-      ::GetExitCodeProcess(process.hProcess, &code);
-      run.exitCode = code;
-    } else {
-      ::TerminateProcess(process.hProcess, 99);
-      ::WaitForSingleObject(process.hProcess, 5000);
-    }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-  }
-  if (nothing != INVALID_HANDLE_VALUE) ::CloseHandle(nothing);
-  out.Close();
-  err.Close();
-  run.out = out.Text();
-  run.err = err.Text();
-  return run;
+  return RunCaptured(CtlPath(), arguments, milliseconds);
 }
 
 }  // namespace vorn::testing

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/end_to_end/captured_run.h"
+
 namespace vorn::testing {
 
 // The vornctl.exe under test (its Wine path): the build's own, or the one
@@ -16,11 +18,7 @@ std::string CtlPath();
 // The VORNConfig.exe beside it.
 std::string ConfigProgramBesideCtl();
 
-struct CtlRun {
-  std::optional<DWORD> exitCode;  // no value: it did not end within the wait, and was killed
-  std::string out;                // carriage returns removed
-  std::string err;
-};
+using CtlRun = CapturedRun;
 
 CtlRun RunCtl(const std::string& arguments, DWORD milliseconds = 60000);
 

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "store/kernel_handle_win32.h"
+#include "tests/end_to_end/captured_run.h"
 #include "tests/end_to_end/fresh_registration.h"
 #include "tests/end_to_end/program_fixture.h"
 
@@ -188,6 +192,50 @@ TEST_F(InstallerModes, QuietStartRepairsTheFixedValuesAndKeepsTheUsersSettings) 
   EXPECT_EQ(ReadKey(kView32, kDevice0404), expected);
   EXPECT_EQ(ReadKey(kView32, kDevice0500), own0500);
   EXPECT_EQ(ReadKey(kView64, kDevice0404), view64) << "the repair leaves the 64-bit view alone";
+}
+
+TEST_F(InstallerModes, EachModeExitsOneAndNamesWhatItCouldNotWriteOrRemove) {
+  const std::string denied = ": " + SystemText(ERROR_ACCESS_DENIED) + " (Windows error 5)";
+  struct Case {
+    const char* title;
+    const char* arguments;
+    std::function<void()> spoil;  // after a clean "create /m"
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"create, with the 64-bit view's 04.04 key locked",
+       "create /m",
+       [] { ASSERT_TRUE(MakeUnopenable(kView64, kDevice0404)); },
+       // Neither removed nor made afresh.
+       {"VORNConfig: the API 04.04 registration (64-bit view)" + denied,
+        "VORNConfig: the API 04.04 registration (64-bit view)" + denied}},
+      {"delete, with a key below the device key",
+       "delete",
+       [] {
+         WriteKey(kView32, std::string(kDevice0500) + "\\Child", {{"Kept", Number(1)}});
+       },
+       {"VORNConfig: the API 05.00 registration (32-bit view)" + denied}},
+      {"quiet start, with the dialog's source key locked",
+       "/m",
+       [] { ASSERT_TRUE(MakeUnopenable(kView32, kDevice0404)); },
+       {"VORNConfig: the API 04.04 registration (32-bit view)" + denied}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Clean();
+    ASSERT_EQ(RunToEnd("create /m"), 0u);
+    c.spoil();
+    const CapturedRun run = RunCaptured(ProgramPath(), c.arguments, kProgramEndWait);
+    EXPECT_EQ(run.exitCode, 1u);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += line + "\n";
+    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(run.out, "");
+  }
+  Clean();
+  const CapturedRun healthy = RunCaptured(ProgramPath(), "create /m", kProgramEndWait);
+  EXPECT_EQ(healthy.exitCode, 0u);
+  EXPECT_EQ(healthy.err, "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the virtual display, its controls clicked and read through window messages.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/end_to_end/program_fixture.h"
 
 namespace vorn::testing {
@@ -200,8 +202,15 @@ TEST_F(MainDialog, WithItsSourceKeyUnopenableOkWritesOnlyWhatTheUserTyped) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(ControlText(dialog, kDeviceList), "") << "nothing could be read";
   ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10.9.8.7"));
-  Click(dialog, kSave);
-  ASSERT_TRUE(program.Wait(kProgramEndWait));
+  PostClick(dialog, kSave);
+  // The one registration OK could not reach is named, with why it could not be opened.
+  HWND unsaved = program.WaitForMessageBox(dialog);
+  ASSERT_NE(unsaved, nullptr);
+  EXPECT_EQ(ControlText(unsaved, 0xFFFF),
+            "These settings could not be saved:\n\nThe API 04.04 registration (32-bit view): " +
+                SystemText(ERROR_ACCESS_DENIED));
+  Click(unsaved, IDOK);
+  EXPECT_EQ(program.Wait(kProgramEndWait), 1u) << "not everything was written";
 
   KeyValues expected = *view64Before;
   expected["IPAddress"] = Text("10.9.8.7");
@@ -211,6 +220,50 @@ TEST_F(MainDialog, WithItsSourceKeyUnopenableOkWritesOnlyWhatTheUserTyped) {
   const std::string ini = WindowsFile("ZIVORN.ini");
   EXPECT_EQ(IniValue(ini, "DeviceInformation1", "IPAddress"), "10.9.8.7");
   EXPECT_EQ(IniValue(ini, "VendorInformation", "DebugLevel"), std::nullopt);
+}
+
+TEST_F(MainDialog, OkNamesEachRegistrationItCouldNotSaveAndStillSavesTheRest) {
+  ASSERT_TRUE(RunToEnd("create /m"));
+  Program program("");
+  HWND dialog = program.WaitForWindow(kCaption);
+  ASSERT_NE(dialog, nullptr);
+  // Removed from outside while the dialog holds it open: Windows refuses
+  // every later write through that handle.
+  DeleteTree(kView32, kDevice0500);
+  HKEY gone = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\VornDeletedProbe", 0, nullptr, 0, KEY_ALL_ACCESS | kView32,
+                              nullptr, &gone, nullptr),
+            ERROR_SUCCESS);
+  ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "Software\\VornDeletedProbe", kView32, 0);
+  const DWORD refused = 1;
+  EXPECT_EQ(::RegSetValueExA(gone, "Probe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&refused), 4),
+            ERROR_KEY_DELETED)
+      << "this Windows refuses writes into a deleted key";
+  ::RegCloseKey(gone);
+
+  ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10.4.4.4"));
+  Click(dialog, kLoggingOn);
+  PostClick(dialog, kSave);
+  HWND unsaved = program.WaitForMessageBox(dialog);
+  ASSERT_NE(unsaved, nullptr);
+  EXPECT_EQ(ControlText(unsaved, 0xFFFF),
+            "These settings could not be saved:\n\nThe API 05.00 registration (32-bit view): " +
+                SystemText(ERROR_KEY_DELETED));
+  EXPECT_TRUE(::IsWindow(dialog)) << "the dialog ends only after the user has read it";
+  Click(unsaved, IDOK);
+  EXPECT_EQ(program.Wait(kProgramEndWait), 1u);
+  EXPECT_EQ(ReadKey(kView32, kDevice0404)->at("IPAddress"), Text("10.4.4.4"));
+  EXPECT_EQ(ReadKey(kView64, kDevice0500)->at("Logging"), Number(7));
+  EXPECT_FALSE(KeyExists(kView32, kDevice0500));
+
+  // With every key back in place, OK shows nothing more and the run succeeds.
+  ASSERT_TRUE(RunToEnd("create /m"));
+  Program again("");
+  dialog = again.WaitForWindow(kCaption);
+  ASSERT_NE(dialog, nullptr);
+  Click(dialog, kLoggingOn);
+  PostClick(dialog, kSave);
+  EXPECT_EQ(again.Wait(kProgramEndWait), 0u);
 }
 
 }  // namespace

@@ -85,6 +85,43 @@ HWND Program::WaitForWindow(const char* caption, DWORD milliseconds) const {
   return nullptr;
 }
 
+HWND Program::WaitForMessageBox(HWND owner, DWORD milliseconds) const {
+  struct Search {
+    DWORD processId;
+    HWND owner;
+    HWND found;
+  };
+  for (DWORD waited = 0; waited <= milliseconds; waited += 50) {
+    Search search{id_, owner, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+          auto& s = *reinterpret_cast<Search*>(parameter);
+          DWORD process = 0;
+          ::GetWindowThreadProcessId(window, &process);
+          char className[16] = {};
+          ::GetClassNameA(window, className, sizeof className);
+          if (process != s.processId || std::string(className) != "#32770" || !::IsWindowVisible(window) ||
+              ::GetWindow(window, GW_OWNER) != s.owner) {
+            return TRUE;
+          }
+          s.found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    ::Sleep(50);
+  }
+  return nullptr;
+}
+
+std::string SystemText(DWORD code) {
+  char text[512] = {};
+  DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                  sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) --length;
+  return std::string(text, length);
+}
+
 std::optional<DWORD> RunToEnd(const std::string& arguments) {
   Program program(arguments);
   return program.Wait(kProgramEndWait);
@@ -213,6 +250,11 @@ void DeleteTree(REGSAM view, const std::string& path) {
 bool MakeUnopenable(REGSAM view, const std::string& path) {
   Key key(view, path);
   return key.get() != nullptr && DenyEveryoneAccess(key.get());
+}
+
+bool MakeReadOnly(REGSAM view, const std::string& path) {
+  Key key(view, path);
+  return key.get() != nullptr && DenyEveryoneWrite(key.get());
 }
 
 namespace {

@@ -40,6 +40,8 @@ class Program {
   std::optional<DWORD> Wait(DWORD milliseconds);
   // The main dialog, once the program shows it (looked up by class and caption).
   HWND WaitForWindow(const char* caption, DWORD milliseconds = kProgramWindowWait) const;
+  // A message box the program shows over `owner`, once it shows one.
+  HWND WaitForMessageBox(HWND owner, DWORD milliseconds = kProgramWindowWait) const;
 
  private:
   OwnedProcess process_;
@@ -79,12 +81,18 @@ void DeleteTree(REGSAM view, const std::string& path);
 // or a policy may; it can still be deleted. The deny lasts while the
 // wineserver runs. False when the key could not be changed.
 bool MakeUnopenable(REGSAM view, const std::string& path);
+// Denies everyone the write rights on an existing key, as HKEY_LOCAL_MACHINE
+// is to a standard user: it still opens for reading. False when it could not.
+bool MakeReadOnly(REGSAM view, const std::string& path);
 
 // The stand-in driver libraries (each of the four names built for 64-bit
 // Windows with product version "<api>.64", for 32-bit with "<api>.32", e.g.
 // "4.4.64") copied into System32 and SysWOW64; and their removal.
 bool InstallDriverLibraries();
 void RemoveDriverLibraries();
+
+// Windows' own text for a code, without its line break, as the program shows it.
+std::string SystemText(DWORD code);
 
 // C:\windows\ZIVORN.ini and the driver settings files.
 std::string WindowsFile(const char* name);

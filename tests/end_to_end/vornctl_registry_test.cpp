@@ -150,6 +150,59 @@ TEST_F(VornCtlRegistry, SetWritesByteForByteWhatTheDialogsOkWrites) {
   EXPECT_EQ(bySet.ini[1], "1");
 }
 
+// A standard user (Wine's processes are administrators: an ACL denies the
+// write rights on our four keys): status finds every registration, notes
+// that set needs elevation, and exits 0; probe reads the registered address.
+TEST_F(VornCtlRegistry, StatusWithReadRightsOnlyFindsEveryRegistrationAndNotesElevation) {
+  Install();
+  for (REGSAM view : {kView32, kView64}) {
+    for (const char* key : {kDevice0404, kDevice0500}) ASSERT_TRUE(MakeReadOnly(view, key)) << key;
+  }
+  const CtlRun run = RunCtl("status --json");
+  ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+  const nlohmann::json report = nlohmann::json::parse(run.out);
+  for (const auto& registration : report.at("registrations")) {
+    EXPECT_TRUE(registration.at("found").get<bool>()) << registration.dump();
+    if (registration.at("api") == "04.04") {
+      EXPECT_EQ(registration.at("ip_address"), "192.168.1.1");
+    }
+  }
+  EXPECT_EQ(FindingIds(report), std::set<std::string>{"registration-read-only"}) << report.at("findings").dump();
+  EXPECT_EQ(report.at("findings").size(), 4u);
+  for (const auto& finding : report.at("findings")) EXPECT_EQ(finding.at("severity"), "note");
+
+  const CtlRun probe = RunCtl("probe --timeout-ms 200 --port 9");
+  EXPECT_NE(probe.err.find("probing 192.168.1.1:9"), std::string::npos) << probe.err;
+  EXPECT_EQ(RunCtl("set --dry-run --address 10.20.30.40").exitCode, 0u);
+}
+
+// Another vendor's key that cannot be opened, ahead of ours: status names
+// it; set names it as what stands in the way and writes nothing anywhere.
+TEST_F(VornCtlRegistry, ALockedKeyAheadOfOursIsNamedAndSetWritesNothing) {
+  Install();
+  const std::string locked = std::string(kParent0404) + "\\Acme - Box";
+  WriteKey(kView32, locked, {{"Vendor", Text("Acme")}, {"Name", Text("Box")}});
+  ASSERT_TRUE(MakeUnopenable(kView32, locked));
+
+  const CtlRun status = RunCtl("status --json");
+  EXPECT_EQ(status.exitCode, 1u) << status.err;
+  const nlohmann::json report = nlohmann::json::parse(status.out);
+  EXPECT_EQ(FindingIds(report), std::set<std::string>{"key-unreadable"}) << report.at("findings").dump();
+  ASSERT_FALSE(report.at("findings").empty());
+  EXPECT_NE(report.at("findings")[0].at("text").get<std::string>().find(locked + " (32-bit view)"), std::string::npos)
+      << report.at("findings").dump();
+
+  const Snapshot before = Take();
+  const std::string iniBefore = FileBytes(WindowsFile("ZIVORN.ini"));
+  const CtlRun set = RunCtl("set --address 10.20.30.40 --logging off");
+  EXPECT_EQ(set.exitCode, 1u) << set.err;
+  EXPECT_NE(set.err.find(locked + " (32-bit view) cannot be opened for writing (Windows error 5)"), std::string::npos)
+      << set.err;
+  EXPECT_NE(set.err.find("vornctl set: nothing was written\n"), std::string::npos) << set.err;
+  EXPECT_TRUE(Take() == before) << "both views as they were";
+  EXPECT_EQ(FileBytes(WindowsFile("ZIVORN.ini")), iniBefore);
+}
+
 TEST_F(VornCtlRegistry, SetWithBadInputLeavesEveryKeyAndTheSettingsFileAsTheyWere) {
   ASSERT_EQ(RunToEnd("create /m"), 0u);
   const Snapshot before = Take();

@@ -20,11 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "installer/machine_state_win32.h"
 #include "store/kernel_handle_win32.h"
 #include "tests/end_to_end/fresh_registration.h"
 #include "tests/end_to_end/program_fixture.h"
-#include "tests/support/deny_access_win32.h"
 
 namespace vorn::testing {
 namespace {
@@ -490,12 +488,7 @@ TEST_F(MsiPackage, AnInstallThatFailsAfterItsActionsLeavesTheMachineAsItWas) {
 // the program wrote, and the rollback leaves the machine as it was.
 TEST_F(MsiPackage, AProgramThatFailsFailsTheInstallWithItsReasonInTheLog) {
   ConfigureMachine();
-  {
-    installer::UniqueRegistryKey key;
-    ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDevice0404, 0, READ_CONTROL | WRITE_DAC | kView32, key.Put()),
-              ERROR_SUCCESS);
-    ASSERT_TRUE(DenyEveryoneAccess(key.Get(), KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE | WRITE_DAC | WRITE_OWNER));
-  }
+  ASSERT_TRUE(MakeReadOnly(kView32, kDevice0404));
   const MachineState before = ReadMachine();
   ASSERT_TRUE(before.keys.at(std::string("32-bit view: ") + kDevice0404).has_value()) << "still readable";
 

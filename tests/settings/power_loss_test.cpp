@@ -1,4 +1,5 @@
-// Every command that writes, with the power going at each of its writes in
+// Every command that writes (VORNConfig.exe's create, quiet start, OK and
+// delete, and vornctl set), with the power going at each of its writes in
 // turn: the failure is reported, other vendors' keys stay, no user setting
 // falls back to a default, and a quiet start followed by the same command
 // brings the machine to the state of a run without faults.
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ctl/registry_services.h"
 #include "settings/pin_pairs.h"
 #include "settings/registration_session.h"
 #include "store/registration_maintenance.h"
@@ -119,6 +121,25 @@ WriteFailures SaveChanges(RegistrationEnvironment& env) {
   return failures;
 }
 
+// vornctl set, as a deployment script gives it: every kind of setting.
+class AnyFileOpens final : public ctl::FileWriteCheck {
+ public:
+  long OpenForWriting(const std::string&) override { return 0; }
+};
+WriteFailures VornctlSet(RegistrationEnvironment& env) {
+  ctl::RequestedChanges changes;
+  changes.address = "10.7.7.8";
+  changes.logging = LogTrace | LogAppend;
+  changes.channels[1] = 10;
+  AnyFileOpens files;
+  ctl::RegistrySettingsWriter writer(env, files);
+  const ctl::SetOutcome outcome = writer.Apply(changes);
+  // Its report is text; what counts here is whether it reported.
+  WriteFailures reported;
+  if (!outcome.Succeeded()) reported.Add(WriteFailure{nullptr, "(vornctl set)", {}, 1});
+  return reported;
+}
+
 struct Command {
   const char* name;
   std::function<WriteFailures(RegistrationEnvironment&)> run;
@@ -133,6 +154,7 @@ const Command kCommands[] = {
     {"create", Create, true, false},
     {"quiet start", QuietStart, false, false},
     {"OK with changed settings", SaveChanges, false, false},
+    {"vornctl set", VornctlSet, false, false},
     {"delete", Delete, true, true},
 };
 
@@ -182,6 +204,10 @@ TEST(PowerLoss, EveryWriteOfEveryCommandMayFailWithoutHarm) {
       machine.Plan().FailFrom(n);
       EXPECT_FALSE(command.run(machine.Env()).empty()) << "the failure is reported";
       const MachineState after = machine.State();
+      // Nor does one refused write among others that take pass unseen.
+      Machine refused;
+      refused.Plan().FailOnly(n);
+      EXPECT_FALSE(command.run(refused.Env()).empty()) << "a single refused write is reported";
 
       for (const auto& [key, values] : before.keys) {
         if (!IsOtherVendors(key)) continue;
@@ -213,7 +239,16 @@ TEST(PowerLoss, EveryWriteOfEveryCommandMayFailWithoutHarm) {
       EXPECT_TRUE(QuietStart(machine.Env()).empty());
       EXPECT_TRUE(command.run(machine.Env()).empty());
       MachineState recovered = machine.State();
-      if (command.recoveryReseedsRp1210) recovered.rp1210 = expected.rp1210;
+      if (command.recoveryReseedsRp1210) {
+        recovered.rp1210 = expected.rp1210;
+        // Run again at once, the command alone reaches the whole state, the file's included.
+        Machine rerun;
+        rerun.Plan().FailFrom(n);
+        EXPECT_FALSE(command.run(rerun.Env()).empty());
+        rerun.Plan().FailFrom(0);
+        EXPECT_TRUE(command.run(rerun.Env()).empty());
+        EXPECT_TRUE(rerun.State() == expected) << "after the command again";
+      }
       EXPECT_TRUE(recovered == expected) << "after a quiet start and the command again";
     }
   }

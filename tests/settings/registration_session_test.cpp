@@ -504,7 +504,10 @@ TEST_F(SessionTest, SaveWritesNoFieldItCouldNotReadUnlessTheUserChangedIt) {
     const WriteFailures saved = session.SaveSettings(settings, c.loggingOn, c.address);
     // Only the key that is not open fails, and only when something was for it.
     EXPECT_EQ(saved.size(), c.writes.empty() ? 0u : 1u);
-    for (const WriteFailure& failure : saved) EXPECT_EQ(failure.registration, &kRegistration0404View32);
+    for (const WriteFailure& failure : saved) {
+      EXPECT_EQ(failure.registration, &kRegistration0404View32);
+      EXPECT_EQ(failure.code, kRegAccessDenied.code()) << "why the key could not be opened";
+    }
 
     std::vector<std::string> writes;
     for (const auto& write : registry_.ValueWrites()) {

@@ -10,6 +10,7 @@ struct MemoryHarness {
   MemoryRegistry memory;
   Registry& registry() { return memory; }
   void MakeUnopenable(RegView view, const std::string& path) { memory.SetUnopenable(view, path); }
+  void MakeReadOnly(RegView view, const std::string& path) { memory.SetReadOnly(view, path); }
   ~MemoryHarness() { EXPECT_EQ(memory.OpenHandleCount(), 0u) << "a key was left open"; }
 };
 

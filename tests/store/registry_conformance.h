@@ -4,7 +4,8 @@
 // the tests that run on the former stand for the latter.
 //
 // A harness type provides: Registry& registry(); void MakeUnopenable(RegView,
-// const std::string& path); and cleans up everything below kTestRoot in both
+// const std::string& path); void MakeReadOnly(RegView, const std::string&
+// path) (write rights denied to everyone); and cleans up everything below kTestRoot in both
 // views when constructed and destroyed.
 
 #include <gtest/gtest.h>
@@ -36,8 +37,8 @@ class RegistryConformance : public ::testing::Test {
     EXPECT_EQ(created.result(), kRegSuccess) << below;
     return std::move(created.value());
   }
-  RegExpected<RegKey> Open(RegView view, const std::string& below) {
-    return OpenLocalMachineKey(registry(), TestPath(below), view);
+  RegExpected<RegKey> Open(RegView view, const std::string& below, KeyAccess access = KeyAccess::Write) {
+    return OpenLocalMachineKey(registry(), TestPath(below), view, access);
   }
   void SetRaw(const RegKey& key, const char* name, std::uint32_t type, const std::vector<std::uint8_t>& data) {
     ASSERT_EQ(registry().SetValue(key.Raw(), name, type, data.data(), data.size()), kRegSuccess);
@@ -194,9 +195,38 @@ TYPED_TEST_P(RegistryConformance, UnopenableKeyFailsWithAccessDeniedButCanBeDele
   EXPECT_EQ(parent.DeleteSubKey("Denied"), kRegSuccess);
 }
 
+// A standard user's HKEY_LOCAL_MACHINE: the key opens for reading and reads,
+// but neither opens for writing nor takes a write through the read handle;
+// the key beside it stays writable.
+TYPED_TEST_P(RegistryConformance, ReadOnlyKeyOpensForReadingOnly) {
+  for (const RegView view : {RegView::Own32, RegView::Native64}) {
+    RegKey locked = this->Create(view, "ReadOnly\\Locked");
+    ASSERT_EQ(locked.SetText("Vendor", "Zandor"), kRegSuccess);
+    ASSERT_EQ(locked.Close(), kRegSuccess);
+    this->Create(view, "ReadOnly\\Open");
+    this->harness_.MakeReadOnly(view, TestPath("ReadOnly\\Locked"));
+
+    const RegExpected<RegKey> read = this->Open(view, "ReadOnly\\Locked", KeyAccess::Read);
+    ASSERT_EQ(read.result(), kRegSuccess);
+    EXPECT_EQ(read.value().ReadText("Vendor"), "Zandor");
+    EXPECT_EQ(read.value().SetText("Vendor", "changed"), kRegAccessDenied);
+    EXPECT_EQ(read.value().ReadText("Vendor"), "Zandor");
+    EXPECT_EQ(this->Open(view, "ReadOnly\\Locked", KeyAccess::Write).result(), kRegAccessDenied);
+    EXPECT_EQ(CreateLocalMachineKey(this->registry(), TestPath("ReadOnly\\Locked"), view).result(), kRegAccessDenied);
+
+    const RegExpected<RegKey> parent = this->Open(view, "ReadOnly");
+    ASSERT_EQ(parent.result(), kRegSuccess);
+    EXPECT_EQ(parent.value().OpenSubKey("Locked", view, KeyAccess::Read).result(), kRegSuccess);
+    EXPECT_EQ(parent.value().OpenSubKey("Locked", view, KeyAccess::Write).result(), kRegAccessDenied);
+    const RegExpected<RegKey> open = parent.value().OpenSubKey("Open", view, KeyAccess::Write);
+    ASSERT_EQ(open.result(), kRegSuccess);
+    EXPECT_EQ(open.value().SetText("Vendor", "Zandor"), kRegSuccess);
+  }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(RegistryConformance, ViewsAreKeptApart, NamesIgnoreCaseAndSubKeysEnumerateSorted,
                             ReadersStayWithinTheStoredData, WritersStoreTextWithZeroAndNumbersLittleEndian,
                             DeletesNeedAnEmptyKeyAndLeaveStaleHandles,
-                            UnopenableKeyFailsWithAccessDeniedButCanBeDeleted);
+                            UnopenableKeyFailsWithAccessDeniedButCanBeDeleted, ReadOnlyKeyOpensForReadingOnly);
 
 }  // namespace vorn::testing

@@ -25,6 +25,12 @@ struct Win32Harness {
     ASSERT_EQ(opened.result(), kRegSuccess);
     ASSERT_TRUE(DenyEveryoneAccess(AsHkey(opened.value())));
   }
+  // Denies everyone the write rights, as HKEY_LOCAL_MACHINE is to a standard user.
+  void MakeReadOnly(RegView view, const std::string& path) {
+    const RegExpected<RegKey> opened = OpenLocalMachineKey(win32, path, view);
+    ASSERT_EQ(opened.result(), kRegSuccess);
+    ASSERT_TRUE(DenyEveryoneWrite(AsHkey(opened.value())));
+  }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, RegistryConformance, ::testing::Types<Win32Harness>);

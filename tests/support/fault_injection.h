@@ -2,7 +2,7 @@
 // A registry and settings files that lose power at write N: they pass every
 // call to the doubles they wrap, count the writes (a value set, a key created
 // or deleted, a settings-file entry written), and from write N on refuse each
-// one with "access denied", changing nothing.
+// one with "access denied", changing nothing. Or write N alone is refused.
 
 #include <vector>
 
@@ -16,11 +16,20 @@ class FaultPlan {
   // 0: no write fails.
   void FailFrom(int write) {
     failFrom_ = write;
+    only_ = false;
     writes_ = 0;
     succeeded_.clear();
   }
+  // Write `write` alone fails, as one refused write among others that take.
+  void FailOnly(int write) {
+    FailFrom(write);
+    only_ = true;
+  }
   // Counts one write; true when it is to fail.
-  bool Fails() { return ++writes_ >= failFrom_ && failFrom_ > 0; }
+  bool Fails() {
+    ++writes_;
+    return failFrom_ > 0 && (only_ ? writes_ == failFrom_ : writes_ >= failFrom_);
+  }
   // The outcome of a write that was let through.
   template <class Result>
   Result Passed(Result result) {
@@ -35,6 +44,7 @@ class FaultPlan {
 
  private:
   int failFrom_ = 0;
+  bool only_ = false;
   int writes_ = 0;
   std::vector<int> succeeded_;
 };
@@ -44,8 +54,8 @@ class FaultingRegistry final : public Registry {
   FaultingRegistry(Registry& inner, FaultPlan& plan) : inner_(inner), plan_(plan) {}
 
   RawKey LocalMachine() const override { return inner_.LocalMachine(); }
-  RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view) override {
-    return inner_.OpenKey(parent, path, view);
+  RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view, KeyAccess access) override {
+    return inner_.OpenKey(parent, path, view, access);
   }
   RegExpected<RawKey> CreateKey(RawKey parent, std::string_view path, RegView view) override {
     if (plan_.Fails()) return kRegAccessDenied;

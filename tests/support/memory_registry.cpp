@@ -55,6 +55,7 @@ struct MemoryRegistry::Node {
   std::vector<StoredValue> values;
   bool deleted = false;
   bool unopenable = false;
+  bool readOnly = false;
 
   StoredValue* FindValue(std::string_view name) {
     for (StoredValue& value : values) {
@@ -85,18 +86,20 @@ MemoryRegistry::Node& MemoryRegistry::Root(RegView view) const { return view == 
 RawKey MemoryRegistry::LocalMachine() const { return kLocalMachineHandle; }
 
 MemoryRegistry::Outcome<MemoryRegistry::Target> MemoryRegistry::Resolve(RawKey key, RegView requested) const {
-  if (key == kLocalMachineHandle) return {Target{requested, requested == RegView::Own32 ? own32_ : native64_}, {}};
+  if (key == kLocalMachineHandle) {
+    return {Target{requested, requested == RegView::Own32 ? own32_ : native64_, KeyAccess::Write}, {}};
+  }
   const auto found = handles_.find(key);
-  if (found == handles_.end()) return {Target{requested, nullptr}, kRegInvalidHandle};
+  if (found == handles_.end()) return {Target{requested, nullptr, KeyAccess::Write}, kRegInvalidHandle};
   // A key opened through another lies in that key's view.
-  const Target target{found->second.view, found->second.node};
+  const Target target{found->second.view, found->second.node, found->second.access};
   return {target, target.node->deleted ? kRegKeyDeleted : kRegSuccess};
 }
 
-RawKey MemoryRegistry::NewHandle(RegView view, std::shared_ptr<Node> node) {
+RawKey MemoryRegistry::NewHandle(RegView view, std::shared_ptr<Node> node, KeyAccess access) {
   const RawKey raw = nextHandle_;
   nextHandle_ += 4;
-  handles_.emplace(raw, Handle{view, std::move(node)});
+  handles_.emplace(raw, Handle{view, std::move(node), access});
   return raw;
 }
 
@@ -105,7 +108,8 @@ void MemoryRegistry::Log(Access access, RegView view, const Node* node, std::str
       AccessRecord{access, view, node != nullptr ? node->path : std::string(), std::string(valueName), status});
 }
 
-RegExpected<RawKey> MemoryRegistry::Reach(RawKey parent, std::string_view path, RegView view, WalkMode mode) {
+RegExpected<RawKey> MemoryRegistry::Reach(RawKey parent, std::string_view path, RegView view, WalkMode mode,
+                                          KeyAccess access) {
   const Outcome<Target> from = Resolve(parent, view);
   const std::string target = from.value.node != nullptr ? JoinPath(from.value.node->path, path) : std::string(path);
   Outcome<RawKey> reached{kNoKey, from.result};
@@ -113,19 +117,21 @@ RegExpected<RawKey> MemoryRegistry::Reach(RawKey parent, std::string_view path, 
     const Outcome<std::shared_ptr<Node>> walked = Walk(from.value.node, path, mode);
     reached.result = walked.result;
     if (reached.ok() && walked.value->unopenable) reached.result = kRegAccessDenied;
-    if (reached.ok()) reached.value = NewHandle(from.value.view, walked.value);
+    if (reached.ok() && walked.value->readOnly && access == KeyAccess::Write) reached.result = kRegAccessDenied;
+    if (reached.ok()) reached.value = NewHandle(from.value.view, walked.value, access);
   }
   accesses_.push_back(AccessRecord{mode == WalkMode::Open ? Access::Open : Access::Create, from.value.view, target,
-                                   std::string(), reached.result});
+                                   std::string(), reached.result, access});
   return {reached.value, reached.result};
 }
 
-RegExpected<RawKey> MemoryRegistry::OpenKey(RawKey parent, std::string_view path, RegView view) {
-  return Reach(parent, path, view, WalkMode::Open);
+RegExpected<RawKey> MemoryRegistry::OpenKey(RawKey parent, std::string_view path, RegView view, KeyAccess access) {
+  return Reach(parent, path, view, WalkMode::Open, access);
 }
 
 RegExpected<RawKey> MemoryRegistry::CreateKey(RawKey parent, std::string_view path, RegView view) {
-  return Reach(parent, path, view, WalkMode::Create);
+  // Creating opens the key with full access, as RegCreateKey does.
+  return Reach(parent, path, view, WalkMode::Create, KeyAccess::Write);
 }
 
 RegExpected<std::string> MemoryRegistry::EnumKey(RawKey key, std::uint32_t index) {
@@ -163,9 +169,12 @@ RegExpected<RegValue> MemoryRegistry::QueryValue(RawKey key, std::string_view na
 RegResult MemoryRegistry::SetValue(RawKey key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
                                    std::size_t size) {
   const Outcome<Target> target = Resolve(key, RegView::Own32);
-  if (target.ok()) target.value.node->Put(name, type, std::vector<std::uint8_t>(data, data + size));
-  Log(Access::Write, target.value.view, target.value.node.get(), name, target.result);
-  return target.result;
+  RegResult result = target.result;
+  // A key opened for reading refuses writes, as its handle lacks KEY_SET_VALUE.
+  if (result.ok() && target.value.access == KeyAccess::Read) result = kRegAccessDenied;
+  if (result.ok()) target.value.node->Put(name, type, std::vector<std::uint8_t>(data, data + size));
+  Log(Access::Write, target.value.view, target.value.node.get(), name, result);
+  return result;
 }
 
 RegResult MemoryRegistry::DeleteChild(RegView view, Node& parent, std::string_view name) {
@@ -224,8 +233,8 @@ MemoryRegistry::Outcome<std::shared_ptr<MemoryRegistry::Node>> MemoryRegistry::W
     std::shared_ptr<Node> child = node->Child(part);
     if (child == nullptr) {
       if (mode == WalkMode::Open) return {nullptr, kRegFileNotFound};
-      // A key that denies access also denies creating keys below it.
-      if (mode == WalkMode::Create && node->unopenable) return {nullptr, kRegAccessDenied};
+      // A key that denies access, or write access, also denies creating keys below it.
+      if (mode == WalkMode::Create && (node->unopenable || node->readOnly)) return {nullptr, kRegAccessDenied};
       child = std::make_shared<Node>();
       child->path = JoinPath(node->path, part);
       node->children.emplace(std::string(part), child);
@@ -265,6 +274,8 @@ void MemoryRegistry::SeedNumber(RegView view, std::string_view path, std::string
 }
 
 void MemoryRegistry::SetUnopenable(RegView view, std::string_view path) { SeedPath(view, path)->unopenable = true; }
+
+void MemoryRegistry::SetReadOnly(RegView view, std::string_view path) { SeedPath(view, path)->readOnly = true; }
 
 bool MemoryRegistry::KeyExists(RegView view, std::string_view path) const { return Find(view, path) != nullptr; }
 

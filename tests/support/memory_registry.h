@@ -33,6 +33,7 @@ class MemoryRegistry final : public Registry {
     std::string keyPath;    // path below HKEY_LOCAL_MACHINE, as created
     std::string valueName;  // Read and Write only; the sub-key name for Open, Create, Delete
     RegResult status;
+    KeyAccess accessAsked = KeyAccess::Write;  // what an Open asked for
   };
 
   MemoryRegistry();
@@ -40,7 +41,7 @@ class MemoryRegistry final : public Registry {
 
   // Registry
   RawKey LocalMachine() const override;
-  RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view) override;
+  RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view, KeyAccess access) override;
   RegExpected<RawKey> CreateKey(RawKey parent, std::string_view path, RegView view) override;
   RegExpected<std::string> EnumKey(RawKey key, std::uint32_t index) override;
   RegExpected<RegValue> QueryValue(RawKey key, std::string_view name, std::size_t capacity) override;
@@ -61,6 +62,10 @@ class MemoryRegistry final : public Registry {
                  std::vector<std::uint8_t> data);
   // Opening the key fails with kRegAccessDenied (as does creating below it); deleting still works.
   void SetUnopenable(RegView view, std::string_view path);
+  // As an ACL that denies everyone the write rights: opening the key for
+  // reading works, opening or creating it for writing, creating below it, and
+  // writing through a key opened for reading fail with kRegAccessDenied.
+  void SetReadOnly(RegView view, std::string_view path);
 
   bool KeyExists(RegView view, std::string_view path) const;
   // The key's values in the order they were first written; no value when the key is missing.
@@ -83,6 +88,7 @@ class MemoryRegistry final : public Registry {
   struct Handle {
     RegView view;
     std::shared_ptr<Node> node;
+    KeyAccess access;
   };
 
   enum class WalkMode { Open, Create, Seed };
@@ -101,17 +107,18 @@ class MemoryRegistry final : public Registry {
   static Outcome<std::shared_ptr<Node>> Walk(std::shared_ptr<Node> node, std::string_view path, WalkMode mode);
   std::vector<AccessRecord> Filter(Access access) const;
   // Opens or creates parent\path into a new handle.
-  RegExpected<RawKey> Reach(RawKey parent, std::string_view path, RegView view, WalkMode mode);
+  RegExpected<RawKey> Reach(RawKey parent, std::string_view path, RegView view, WalkMode mode, KeyAccess access);
   // The view and node a handle refers to (HKEY_LOCAL_MACHINE: `requested`'s
   // root), and kRegInvalidHandle or kRegKeyDeleted when it refers to none.
   struct Target {
     RegView view;
     std::shared_ptr<Node> node;
+    KeyAccess access;
   };
   Outcome<Target> Resolve(RawKey key, RegView requested) const;
   std::shared_ptr<Node> Find(RegView view, std::string_view path) const;
   std::shared_ptr<Node> SeedPath(RegView view, std::string_view path);
-  RawKey NewHandle(RegView view, std::shared_ptr<Node> node);
+  RawKey NewHandle(RegView view, std::shared_ptr<Node> node, KeyAccess access);
   RegResult DeleteChild(RegView view, Node& parent, std::string_view name);
   void Log(Access access, RegView view, const Node* node, std::string_view valueName, RegResult status);
 

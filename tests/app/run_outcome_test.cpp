@@ -1,0 +1,60 @@
+// What VORNConfig.exe tells its caller, from the failure lists of a run.
+#include "app/run_outcome.h"
+
+#include <gtest/gtest.h>
+
+#include "store/registration_variant.h"
+
+namespace vorn::testing {
+namespace {
+
+std::string FakeReason(long code) { return code == 5 ? "Access is denied." : "Some other reason."; }
+
+TEST(RunOutcome, EachFailureIsALineAndAnyMakesTheStatusOne) {
+  WriteFailures registry;
+  registry.Add({&kRegistration0404View64, {}, "Logging", 5});
+  registry.Add({&kRegistration0500View32, {}, {}, 5});
+  WriteFailures file;
+  file.Add({nullptr, "ZIVORN.ini", "[VendorInformation] DebugLevel", 32});
+  struct Case {
+    const char* title;
+    std::vector<const WriteFailures*> lists;
+    bool dialogStarted;
+    std::optional<long> cause;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"nothing failed", {}, true, std::nullopt, {}},
+      {"values, keys and files",
+       {&registry, &file},
+       true,
+       std::nullopt,
+       {"\"Logging\" of the API 04.04 registration (64-bit view): Access is denied. (Windows error 5)",
+        "the API 05.00 registration (32-bit view): Access is denied. (Windows error 5)",
+        "\"[VendorInformation] DebugLevel\" of ZIVORN.ini: Some other reason. (Windows error 32)"}},
+      {"the dialog never came up, reason known",
+       {},
+       false,
+       8,
+       {"the main dialog could not be created (Some other reason. (Windows error 8)): no registration was written "
+        "or repaired"}},
+      {"the dialog never came up, reason unknown",
+       {},
+       false,
+       std::nullopt,
+       {"the main dialog could not be created (it never started): no registration was written or repaired"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    RunOutcome outcome(FakeReason);
+    for (const WriteFailures* list : c.lists) {
+      if (list != nullptr) outcome.Add(*list);
+    }
+    if (!c.dialogStarted) outcome.DialogNotStarted(c.cause);
+    EXPECT_EQ(outcome.Lines(), c.lines);
+    EXPECT_EQ(outcome.ExitStatus(), c.lines.empty() ? 0 : 1);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::testing

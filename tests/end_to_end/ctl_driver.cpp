@@ -1,21 +1,12 @@
 #include "tests/end_to_end/ctl_driver.h"
 
-#include <algorithm>
-#include <cstdlib>
+#include "tests/support/wine_paths_win32.h"
 
 namespace vorn::testing {
-namespace {
-
-std::string WinePath(std::string unixPath) {
-  std::replace(unixPath.begin(), unixPath.end(), '/', '\\');
-  return "Z:" + unixPath;  // Wine reaches the Unix root as drive Z:
-}
-
-}  // namespace
 
 std::string CtlPath() {
-  const char* chosen = std::getenv("VORN_CTL_UNDER_TEST");
-  return WinePath(chosen != nullptr && *chosen != '\0' ? chosen : VORN_CTL_UNIX_PATH);
+  const std::string chosen = Environment("VORN_CTL_UNDER_TEST");
+  return WinePath(!chosen.empty() ? chosen : VORN_CTL_UNIX_PATH);
 }
 
 std::string ConfigProgramBesideCtl() {

@@ -23,6 +23,16 @@ class MainDialog : public ProgramTest {
   static LRESULT ListMessage(HWND dialog, UINT message, WPARAM wParam = 0) {
     return ::SendMessageA(::GetDlgItem(dialog, kDeviceList), message, wParam, 0);
   }
+  // OK, then the box that names what it could not save: `line`, under its
+  // heading; the dialog stays until the user has read it and pressed OK.
+  static void SaveAndReadUnsaved(const Program& program, HWND dialog, const std::string& line) {
+    PostClick(dialog, kSave);
+    HWND unsaved = program.WaitForMessageBox(dialog);
+    ASSERT_NE(unsaved, nullptr);
+    EXPECT_EQ(ControlText(unsaved, 0xFFFF), "These settings could not be saved:\n\n" + line);
+    EXPECT_TRUE(::IsWindow(dialog));
+    Click(unsaved, IDOK);
+  }
 };
 
 TEST_F(MainDialog, FreshStartShowsTheRegistrationAndOkSavesTheUsersChoices) {
@@ -202,14 +212,8 @@ TEST_F(MainDialog, WithItsSourceKeyUnopenableOkWritesOnlyWhatTheUserTyped) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(ControlText(dialog, kDeviceList), "") << "nothing could be read";
   ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10.9.8.7"));
-  PostClick(dialog, kSave);
   // The one registration OK could not reach is named, with why it could not be opened.
-  HWND unsaved = program.WaitForMessageBox(dialog);
-  ASSERT_NE(unsaved, nullptr);
-  EXPECT_EQ(ControlText(unsaved, 0xFFFF),
-            "These settings could not be saved:\n\nThe API 04.04 registration (32-bit view): " +
-                SystemText(ERROR_ACCESS_DENIED));
-  Click(unsaved, IDOK);
+  SaveAndReadUnsaved(program, dialog, "The API 04.04 registration (32-bit view): " + SystemText(ERROR_ACCESS_DENIED));
   EXPECT_EQ(program.Wait(kProgramEndWait), 1u) << "not everything was written";
 
   KeyValues expected = *view64Before;
@@ -243,14 +247,7 @@ TEST_F(MainDialog, OkNamesEachRegistrationItCouldNotSaveAndStillSavesTheRest) {
 
   ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10.4.4.4"));
   Click(dialog, kLoggingOn);
-  PostClick(dialog, kSave);
-  HWND unsaved = program.WaitForMessageBox(dialog);
-  ASSERT_NE(unsaved, nullptr);
-  EXPECT_EQ(ControlText(unsaved, 0xFFFF),
-            "These settings could not be saved:\n\nThe API 05.00 registration (32-bit view): " +
-                SystemText(ERROR_KEY_DELETED));
-  EXPECT_TRUE(::IsWindow(dialog)) << "the dialog ends only after the user has read it";
-  Click(unsaved, IDOK);
+  SaveAndReadUnsaved(program, dialog, "The API 05.00 registration (32-bit view): " + SystemText(ERROR_KEY_DELETED));
   EXPECT_EQ(program.Wait(kProgramEndWait), 1u);
   EXPECT_EQ(ReadKey(kView32, kDevice0404)->at("IPAddress"), Text("10.4.4.4"));
   EXPECT_EQ(ReadKey(kView64, kDevice0500)->at("Logging"), Number(7));

@@ -4,16 +4,16 @@
 #include <cstdlib>
 
 #include "tests/support/deny_access_win32.h"
+#include "tests/support/message_boxes_win32.h"
+#include "tests/support/wine_paths_win32.h"
 
 namespace vorn::testing {
 
 std::string ProgramPath() {
   // The build gives a Unix path; Wine reaches the Unix root as drive Z:. The
   // test command names the shipping 32-bit build here to run the same tests on it.
-  const char* chosen = std::getenv("VORN_PROGRAM_UNDER_TEST");
-  std::string path = "Z:" + std::string(chosen != nullptr && *chosen != '\0' ? chosen : VORN_PROGRAM_UNIX_PATH);
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
+  const std::string chosen = Environment("VORN_PROGRAM_UNDER_TEST");
+  return WinePath(!chosen.empty() ? chosen : VORN_PROGRAM_UNIX_PATH);
 }
 
 Program::Program(const std::string& arguments) {
@@ -86,32 +86,7 @@ HWND Program::WaitForWindow(const char* caption, DWORD milliseconds) const {
 }
 
 HWND Program::WaitForMessageBox(HWND owner, DWORD milliseconds) const {
-  struct Search {
-    DWORD processId;
-    HWND owner;
-    HWND found;
-  };
-  for (DWORD waited = 0; waited <= milliseconds; waited += 50) {
-    Search search{id_, owner, nullptr};
-    ::EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-          auto& s = *reinterpret_cast<Search*>(parameter);
-          DWORD process = 0;
-          ::GetWindowThreadProcessId(window, &process);
-          char className[16] = {};
-          ::GetClassNameA(window, className, sizeof className);
-          if (process != s.processId || std::string(className) != "#32770" || !::IsWindowVisible(window) ||
-              ::GetWindow(window, GW_OWNER) != s.owner) {
-            return TRUE;
-          }
-          s.found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (search.found) return search.found;
-    ::Sleep(50);
-  }
-  return nullptr;
+  return WaitForMessageBoxOf(id_, owner, milliseconds);
 }
 
 std::string SystemText(DWORD code) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "store/kernel_handle_win32.h"
+#include "tests/support/message_boxes_win32.h"
 
 namespace {
 
@@ -51,29 +52,7 @@ class Probe {
   }
 
   // A message box of the probe's, once it shows one.
-  HWND WaitForMessageBox() const {
-    for (int tries = 0; tries < 200; ++tries) {
-      struct Search {
-        DWORD process;
-        HWND found;
-      } search{id_, nullptr};
-      ::EnumWindows(
-          [](HWND window, LPARAM parameter) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(parameter);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(window, &owner);
-            char className[16] = {};
-            ::GetClassNameA(window, className, sizeof className);
-            if (owner != s.process || std::string(className) != "#32770" || !::IsWindowVisible(window)) return TRUE;
-            s.found = window;
-            return FALSE;
-          },
-          reinterpret_cast<LPARAM>(&search));
-      if (search.found) return search.found;
-      ::Sleep(50);
-    }
-    return nullptr;
-  }
+  HWND WaitForMessageBox() const { return vorn::testing::WaitForMessageBoxOf(id_, nullptr, 10000); }
 
  private:
   vorn::OwnedProcess process_;

@@ -23,6 +23,7 @@
 #include "store/kernel_handle_win32.h"
 #include "tests/end_to_end/fresh_registration.h"
 #include "tests/end_to_end/program_fixture.h"
+#include "tests/support/wine_paths_win32.h"
 
 namespace vorn::testing {
 namespace {
@@ -30,20 +31,6 @@ namespace {
 constexpr char kProductName[] = "VORN Config Utility";
 // An install through the emulated 32-bit route takes tens of seconds.
 constexpr DWORD kInstallerWait = 240000;
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-// A Unix path from the environment as Wine reaches it (drive Z:).
-std::string WinePath(const std::string& unixPath) {
-  std::string path = "Z:" + unixPath;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
 
 std::string Package(const char* variable) { return WinePath(Environment(variable)); }
 

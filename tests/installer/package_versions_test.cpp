@@ -14,22 +14,10 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/wine_paths_win32.h"
+
 namespace vorn::testing {
 namespace {
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-// A Unix path as Wine reaches it (drive Z:).
-std::string WinePath(const std::string& unixPath) {
-  std::string path = "Z:" + unixPath;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
 
 std::string BuildFile(const std::string& name) {
   const std::string package = Environment("VORN_PACKAGE");

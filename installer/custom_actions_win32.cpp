@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "installer/machine_state_win32.h"
+#include "installer/msi_handle_win32.h"
 #include "settings/dotted_ipv4.h"
 #include "store/installation_directory.h"
 #include "store/kernel_handle_win32.h"
@@ -25,13 +26,7 @@ using vorn::installer::MachinePlaces;
 using vorn::installer::MachineState;
 using vorn::installer::UniqueRegistryKey;
 
-struct MsiHandleTraits {
-  using Handle = MSIHANDLE;
-  static Handle Invalid() { return 0; }
-  static void Close(Handle handle) { ::MsiCloseHandle(handle); }
-};
-// A record or other handle the installer hands out.
-using UniqueMsiHandle = vorn::UniqueHandle<MsiHandleTraits>;
+using vorn::UniqueMsiHandle;
 
 // Where the package keeps the driver settings files' "PresentPath" as it was
 // before the first install, for the removal to put back. Always the 32-bit

@@ -12,17 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "store/unique_handle.h"
+#include "store/kernel_handle_win32.h"
 
 namespace vorn::installer {
 
-struct RegistryKeyTraits {
-  using Handle = HKEY;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle handle) { ::RegCloseKey(handle); }
-};
-// An opened registry key.
-using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
+using vorn::UniqueRegistryKey;
 
 struct StoredValue {
   std::string name;

@@ -1,6 +1,7 @@
 #pragma once
 // Owners of kernel handles: most calls give NULL for "no handle", the file
-// calls INVALID_HANDLE_VALUE.
+// calls INVALID_HANDLE_VALUE; and of a raw registry key, for code that works
+// on advapi32 directly (the package's custom actions, the tests).
 
 #include <windows.h>
 
@@ -23,6 +24,13 @@ struct FileHandleTraits {
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 // What CreateFile gives.
 using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
+
+struct RegistryKeyTraits {
+  using Handle = HKEY;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::RegCloseKey(handle); }
+};
+using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
 
 // A started process's two handles.
 struct OwnedProcess {

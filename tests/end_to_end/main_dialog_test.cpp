@@ -234,16 +234,15 @@ TEST_F(MainDialog, OkNamesEachRegistrationItCouldNotSaveAndStillSavesTheRest) {
   // Removed from outside while the dialog holds it open: Windows refuses
   // every later write through that handle.
   DeleteTree(kView32, kDevice0500);
-  HKEY gone = nullptr;
+  UniqueRegistryKey gone;
   ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\VornDeletedProbe", 0, nullptr, 0, KEY_ALL_ACCESS | kView32,
-                              nullptr, &gone, nullptr),
+                              nullptr, gone.Put(), nullptr),
             ERROR_SUCCESS);
   ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "Software\\VornDeletedProbe", kView32, 0);
   const DWORD refused = 1;
-  EXPECT_EQ(::RegSetValueExA(gone, "Probe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&refused), 4),
+  EXPECT_EQ(::RegSetValueExA(gone.Get(), "Probe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&refused), 4),
             ERROR_KEY_DELETED)
       << "this Windows refuses writes into a deleted key";
-  ::RegCloseKey(gone);
 
   ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10.4.4.4"));
   Click(dialog, kLoggingOn);

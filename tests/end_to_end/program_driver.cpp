@@ -155,29 +155,20 @@ Stored Number(std::uint32_t v) {
 
 namespace {
 
-class Key {
- public:
-  // Readers ask only for read rights, so that they also see a key whose
-  // writes are denied.
-  Key(REGSAM view, const std::string& path, REGSAM access = KEY_ALL_ACCESS) {
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access | view, &key_) != ERROR_SUCCESS) key_ = nullptr;
-  }
-  ~Key() {
-    if (key_) ::RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
+// Readers ask only for read rights, so that they also see a key whose writes
+// are denied. No key when it cannot be opened so.
+UniqueRegistryKey OpenKey(REGSAM view, const std::string& path, REGSAM access = KEY_ALL_ACCESS) {
+  UniqueRegistryKey key;
+  // A failed open hands out no key: whatever was left in its place is not closed.
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access | view, key.Put()) != ERROR_SUCCESS) key.Release();
+  return key;
+}
 
 }  // namespace
 
 std::optional<KeyValues> ReadKey(REGSAM view, const std::string& path) {
-  Key key(view, path, KEY_READ);
-  if (!key.get()) return std::nullopt;
+  const UniqueRegistryKey key = OpenKey(view, path, KEY_READ);
+  if (!key.IsValid()) return std::nullopt;
   KeyValues values;
   for (DWORD index = 0;; ++index) {
     char name[16384];
@@ -185,7 +176,7 @@ std::optional<KeyValues> ReadKey(REGSAM view, const std::string& path) {
     DWORD type = 0;
     std::vector<std::uint8_t> data(65536);
     DWORD size = static_cast<DWORD>(data.size());
-    if (::RegEnumValueA(key.get(), index, name, &nameLength, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+    if (::RegEnumValueA(key.Get(), index, name, &nameLength, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
       break;
     data.resize(size);
     values[std::string(name, nameLength)] = Stored{type, data};
@@ -194,27 +185,28 @@ std::optional<KeyValues> ReadKey(REGSAM view, const std::string& path) {
 }
 
 std::vector<std::string> SubKeys(REGSAM view, const std::string& path) {
-  Key key(view, path, KEY_READ);
+  const UniqueRegistryKey key = OpenKey(view, path, KEY_READ);
   std::vector<std::string> names;
-  if (!key.get()) return names;
+  if (!key.IsValid()) return names;
   char name[512];
-  for (DWORD index = 0; ::RegEnumKeyA(key.get(), index, name, sizeof name) == ERROR_SUCCESS; ++index) {
+  for (DWORD index = 0; ::RegEnumKeyA(key.Get(), index, name, sizeof name) == ERROR_SUCCESS; ++index) {
     names.emplace_back(name);
   }
   return names;
 }
 
-bool KeyExists(REGSAM view, const std::string& path) { return Key(view, path).get() != nullptr; }
+bool KeyExists(REGSAM view, const std::string& path) { return OpenKey(view, path).IsValid(); }
 
 void WriteKey(REGSAM view, const std::string& path, const KeyValues& values) {
-  HKEY key = nullptr;
+  UniqueRegistryKey key;
   if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | view,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+                        nullptr, key.Put(), nullptr) != ERROR_SUCCESS) {
+    key.Release();  // a failed create hands out no key
     return;
-  for (const auto& [name, value] : values) {
-    ::RegSetValueExA(key, name.c_str(), 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size()));
   }
-  ::RegCloseKey(key);
+  for (const auto& [name, value] : values) {
+    ::RegSetValueExA(key.Get(), name.c_str(), 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size()));
+  }
 }
 
 void DeleteTree(REGSAM view, const std::string& path) {
@@ -223,13 +215,13 @@ void DeleteTree(REGSAM view, const std::string& path) {
 }
 
 bool MakeUnopenable(REGSAM view, const std::string& path) {
-  Key key(view, path);
-  return key.get() != nullptr && DenyEveryoneAccess(key.get());
+  const UniqueRegistryKey key = OpenKey(view, path);
+  return key.IsValid() && DenyEveryoneAccess(key.Get());
 }
 
 bool MakeReadOnly(REGSAM view, const std::string& path) {
-  Key key(view, path);
-  return key.get() != nullptr && DenyEveryoneWrite(key.get());
+  const UniqueRegistryKey key = OpenKey(view, path);
+  return key.IsValid() && DenyEveryoneWrite(key.Get());
 }
 
 namespace {

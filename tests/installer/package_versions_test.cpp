@@ -14,6 +14,7 @@
 #include <regex>
 #include <string>
 
+#include "installer/msi_handle_win32.h"
 #include "tests/support/wine_paths_win32.h"
 
 namespace vorn::testing {
@@ -33,28 +34,20 @@ std::string FourPartVersion(const std::string& text) {
          std::to_string(part[3]);
 }
 
-struct MsiCloser {
-  MSIHANDLE handle = 0;
-  ~MsiCloser() {
-    if (handle) ::MsiCloseHandle(handle);
-  }
-};
-
 std::string PackageQuery(const std::string& package, const std::string& sql) {
-  MsiCloser database, view, record;
-  if (::MsiOpenDatabaseA(package.c_str(), MSIDBOPEN_READONLY, &database.handle) != ERROR_SUCCESS) {
+  UniqueMsiHandle database, view, record;
+  if (::MsiOpenDatabaseA(package.c_str(), MSIDBOPEN_READONLY, database.Put()) != ERROR_SUCCESS) {
     ADD_FAILURE() << "cannot open " << package;
     return {};
   }
-  if (::MsiDatabaseOpenViewA(database.handle, sql.c_str(), &view.handle) != ERROR_SUCCESS ||
-      ::MsiViewExecute(view.handle, 0) != ERROR_SUCCESS ||
-      ::MsiViewFetch(view.handle, &record.handle) != ERROR_SUCCESS) {
+  if (::MsiDatabaseOpenViewA(database.Get(), sql.c_str(), view.Put()) != ERROR_SUCCESS ||
+      ::MsiViewExecute(view.Get(), 0) != ERROR_SUCCESS || ::MsiViewFetch(view.Get(), record.Put()) != ERROR_SUCCESS) {
     ADD_FAILURE() << sql << " found nothing in " << package;
     return {};
   }
   char value[128] = "";
   DWORD length = sizeof value;
-  EXPECT_EQ(::MsiRecordGetStringA(record.handle, 1, value, &length), static_cast<UINT>(ERROR_SUCCESS));
+  EXPECT_EQ(::MsiRecordGetStringA(record.Get(), 1, value, &length), static_cast<UINT>(ERROR_SUCCESS));
   return value;
 }
 
@@ -63,9 +56,9 @@ std::string Property(const std::string& package, const char* name) {
 }
 
 std::string PackageCode(const std::string& package) {
-  MsiCloser database, summary;
-  if (::MsiOpenDatabaseA(package.c_str(), MSIDBOPEN_READONLY, &database.handle) != ERROR_SUCCESS ||
-      ::MsiGetSummaryInformationA(database.handle, nullptr, 0, &summary.handle) != ERROR_SUCCESS) {
+  UniqueMsiHandle database, summary;
+  if (::MsiOpenDatabaseA(package.c_str(), MSIDBOPEN_READONLY, database.Put()) != ERROR_SUCCESS ||
+      ::MsiGetSummaryInformationA(database.Get(), nullptr, 0, summary.Put()) != ERROR_SUCCESS) {
     ADD_FAILURE() << "no summary information in " << package;
     return {};
   }
@@ -74,7 +67,7 @@ std::string PackageCode(const std::string& package) {
   FILETIME time{};
   char value[64] = "";
   DWORD length = sizeof value;
-  EXPECT_EQ(::MsiSummaryInfoGetPropertyA(summary.handle, 9 /* PID_REVNUMBER */, &type, &number, &time, value, &length),
+  EXPECT_EQ(::MsiSummaryInfoGetPropertyA(summary.Get(), 9 /* PID_REVNUMBER */, &type, &number, &time, value, &length),
             static_cast<UINT>(ERROR_SUCCESS));
   return value;
 }

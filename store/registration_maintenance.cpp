@@ -44,6 +44,13 @@ bool MatchesIdentity(const RegKey& key, const IdentityCheck (&order)[N]) {
 // How often the removal looks for the deleted key again before it deletes the parent.
 constexpr int kReopenAttempts = 100;
 
+// The registration listed as its key, with `result`.
+WriteFailures KeyFailure(const RegistrationVariant& variant, RegResult result) {
+  WriteFailures failures;
+  failures.Add(WriteFailure{&variant, {}, {}, result.code()});
+  return failures;
+}
+
 }  // namespace
 
 bool IsOwnDeviceKey(const RegKey& key) { return MatchesIdentity(key, kFinderOrder); }
@@ -139,11 +146,6 @@ WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const Registr
 ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
                                               RegistrationKeys& keys) {
   RegKey& slot = keys.*variant.slot;
-  const auto failed = [&](RegResult result) {
-    ObtainedRegistration obtained{slot, false, {}};
-    obtained.failures.Add(WriteFailure{&variant, {}, {}, result.code()});
-    return obtained;
-  };
   const RegExpected<RegKey> parent = OpenLocalMachineKey(env.registry, variant.parentPath, variant.view);
   RegExpected<RegKey> created = kRegFileNotFound;
   if (!parent.ok()) {
@@ -160,7 +162,7 @@ ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, cons
       // A key that cannot be opened ends the search with nothing created.
       if (!opened.ok()) {
         slot = RegKey();
-        return failed(opened.result());
+        return {slot, false, KeyFailure(variant, opened.result())};
       }
       slot = std::move(opened).value();
       if (IsOwnDeviceKey(slot)) return {slot, false, {}};
@@ -171,28 +173,22 @@ ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, cons
   // A failed create leaves the slot empty and is listed; the fresh
   // registration still runs (its writes fail at once, and ZIVORN.ini gets its
   // seed).
-  ObtainedRegistration obtained = creation.ok() ? ObtainedRegistration{slot, true, {}} : failed(creation);
-  obtained.created = true;
+  ObtainedRegistration obtained{slot, true, creation.ok() ? WriteFailures() : KeyFailure(variant, creation)};
   obtained.failures.Append(WriteFreshRegistration(env, variant, slot));
   return obtained;
 }
 
 WriteFailures RemoveRegistration(Registry& registry, const RegistrationVariant& variant) {
-  WriteFailures failures;
-  const auto failed = [&](RegResult result) {
-    failures.Add(WriteFailure{&variant, {}, {}, result.code()});
-    return std::move(failures);
-  };
   RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view);
-  if (!parent.ok()) return parent.result() == kRegFileNotFound ? std::move(failures) : failed(parent.result());
+  if (!parent.ok()) return parent.result() == kRegFileNotFound ? WriteFailures() : KeyFailure(variant, parent.result());
   std::string name;
   for (std::uint32_t index = 0;; ++index) {
     RegExpected<std::string> next = parent.value().SubKeyName(index);
-    if (!next.ok()) return next.result() == kRegNoMoreItems ? std::move(failures) : failed(next.result());
+    if (!next.ok()) return next.result() == kRegNoMoreItems ? WriteFailures() : KeyFailure(variant, next.result());
     name = std::move(next).value();
     const RegExpected<RegKey> candidate = parent.value().OpenSubKey(name, variant.view);
     // Ours may lie behind a key that cannot be looked at.
-    if (!candidate.ok()) return failed(candidate.result());
+    if (!candidate.ok()) return KeyFailure(variant, candidate.result());
     if (MatchesIdentity(candidate.value(), kRemovalOrder)) break;
   }
   // Whether it went is told by looking for it again, below.
@@ -201,13 +197,13 @@ WriteFailures RemoveRegistration(Registry& registry, const RegistrationVariant& 
   // be opened the parent stays.
   for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
     if (parent.value().OpenSubKey(name, variant.view).ok()) {
-      return failed(deletion.ok() ? kRegAccessDenied : deletion);
+      return KeyFailure(variant, deletion.ok() ? kRegAccessDenied : deletion);
     }
   }
   IgnoreResult(parent.value().Close(), "the parent is deleted next; a failed close changes nothing");
   // Deleted only when empty: other vendors' keys keep it.
   IgnoreResult(registry.DeleteKeyByPath(variant.parentPath, variant.view), "other vendors' keys keep the parent");
-  return failures;
+  return {};
 }
 
 WriteFailures RemoveAllRegistrations(Registry& registry, SystemInfo& system) {

@@ -68,7 +68,7 @@ class Findings {
   void Check(const RegistrationInspection& inspection) {
     const RegistrationVariant& variant = *inspection.variant;
     // A key that exists but cannot be read is named as such, never taken for missing.
-    if (!inspection.parentFound && inspection.parentResult != kRegFileNotFound) {
+    if (!inspection.ParentFound() && inspection.parentResult != kRegFileNotFound) {
       Add(FindingCode::KeyUnreadable,
           {variant.parentPath, View(variant), std::to_string(inspection.parentResult.code()),
            "the API " + Api(variant) + " registration below it cannot be read"});
@@ -77,7 +77,7 @@ class Findings {
     bool unreadableAhead = false;
     for (const DeviceKeyEntry& entry : inspection.deviceKeys) {
       if (entry.ours) break;
-      if (entry.opened) continue;
+      if (entry.Opened()) continue;
       unreadableAhead = true;
       Add(FindingCode::KeyUnreadable,
           {std::string(variant.parentPath) + "\\" + entry.keyName, View(variant),
@@ -230,7 +230,7 @@ StatusReport RegistryStatusGatherer::Gather() {
     report.registrations.push_back(Report(inspection));
     findings.Check(inspection);
     for (const DeviceKeyEntry& entry : inspection.deviceKeys) {
-      if (!entry.opened || entry.ours) continue;
+      if (!entry.Opened() || entry.ours) continue;
       report.others.push_back(OtherRegistration{
           entry.vendor.value_or(std::string()), entry.name.value_or(std::string()),
           entry.functionLibrary.value_or(std::string()), inspection.variant->api, inspection.variant->view});
@@ -256,10 +256,7 @@ SetOutcome RegistrySettingsWriter::Apply(const RequestedChanges& changes) {
   // The dialog's start-up: every registration found or made, loaded, repaired.
   RegistrationSession session(env_);
   DeviceSettings settings;
-  WriteFailures failures = session.ObtainRegistrations();
-  session.LoadRegistration(settings);
-  failures.Append(session.RepairRegistration(settings));
-  session.LoadRegistration(settings);
+  WriteFailures failures = session.StartUp(settings);
 
   // What the user would type and choose; the rest stays as loaded.
   if (changes.logging) settings.Logging = *changes.logging;

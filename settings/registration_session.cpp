@@ -164,6 +164,14 @@ void RegistrationSession::WriteToAllKeys(const char* name, std::uint32_t value, 
   }
 }
 
+WriteFailures RegistrationSession::StartUp(DeviceSettings& settings) {
+  WriteFailures failures = ObtainRegistrations();
+  LoadRegistration(settings);
+  failures.Append(RepairRegistration(settings));
+  LoadRegistration(settings);
+  return failures;
+}
+
 WriteFailures RegistrationSession::SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address) {
   WriteFailures failures;
   if (!loggingOn) settings.Logging = 0;

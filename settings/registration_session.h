@@ -49,6 +49,11 @@ class RegistrationSession {
   // are listed.
   [[nodiscard]] WriteFailures RepairRegistration(DeviceSettings& settings);
 
+  // The dialog's start-up where no dialog shows it (vornctl set): obtain,
+  // load, repair and load again. Lists what the obtaining and the repair
+  // could not write.
+  [[nodiscard]] WriteFailures StartUp(DeviceSettings& settings);
+
   // The save on OK. `loggingOn` is the "Turn Logging ON" switch; `address` the
   // text of the address box. Clears Logging when the switch is off, takes the
   // address, and writes the keys and ZIVORN.ini in their fixed order.

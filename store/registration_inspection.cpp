@@ -86,7 +86,6 @@ RegistrationInspection InspectRegistration(Registry& registry, const Registratio
   RegistrationInspection inspection;
   inspection.variant = &variant;
   const RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view, KeyAccess::Read);
-  inspection.parentFound = parent.ok();
   inspection.parentResult = parent.result();
   if (!parent.ok()) return inspection;
 
@@ -97,9 +96,8 @@ RegistrationInspection InspectRegistration(Registry& registry, const Registratio
     DeviceKeyEntry entry;
     entry.keyName = std::move(name.value());
     RegExpected<RegKey> key = parent.value().OpenSubKey(entry.keyName, variant.view, KeyAccess::Read);
-    entry.opened = key.ok();
     entry.openResult = key.result();
-    if (entry.opened) {
+    if (entry.Opened()) {
       entry.vendor = key.value().ReadText(layout::kValueVendor);
       entry.name = key.value().ReadText(layout::kValueName);
       entry.functionLibrary = key.value().ReadText(layout::kValueFunctionLibrary);

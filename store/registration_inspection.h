@@ -17,12 +17,14 @@ namespace vorn {
 // One sub-key of a parent, as a client listing pass-thru devices reads it.
 struct DeviceKeyEntry {
   std::string keyName;
-  bool opened = false;  // false: it could not be opened for reading, and nothing below is known
+  // How opening it for reading ended; when it failed, nothing below is known.
   RegResult openResult;
   bool ours = false;  // "Name" and "Vendor" hold the system's identity
   std::optional<std::string> vendor;
   std::optional<std::string> name;
   std::optional<std::string> functionLibrary;
+
+  bool Opened() const { return openResult.ok(); }
 };
 
 enum class ValueKind { Text, Number };
@@ -46,7 +48,6 @@ struct InspectedValue {
 
 struct RegistrationInspection {
   const RegistrationVariant* variant = nullptr;
-  bool parentFound = false;
   // How opening the parent for reading ended: kRegFileNotFound when it is
   // missing, another failure when it exists but cannot be read.
   RegResult parentResult;
@@ -61,6 +62,8 @@ struct RegistrationInspection {
   // The values the dialog shows and the driver needs, of the own key; empty
   // when there is none. API 04.04 has the address and port besides.
   std::vector<InspectedValue> values;
+
+  bool ParentFound() const { return parentResult.ok(); }
 
   // The value of that name, when it was inspected.
   const InspectedValue* Value(const char* name) const;

@@ -88,19 +88,10 @@ class Machine {
   RegistrationEnvironment env_{faultingRegistry_, faultingProfiles_, system_, versions_};
 };
 
-// The dialog's start-up: find or create, show, repair, show again.
-WriteFailures StartUp(RegistrationSession& session, DeviceSettings& settings) {
-  WriteFailures failures = session.ObtainRegistrations();
-  session.LoadRegistration(settings);
-  failures.Append(session.RepairRegistration(settings));
-  session.LoadRegistration(settings);
-  return failures;
-}
-
 WriteFailures QuietStart(RegistrationEnvironment& env) {
   RegistrationSession session(env);
   DeviceSettings settings;
-  return StartUp(session, settings);
+  return session.StartUp(settings);
 }
 
 WriteFailures Create(RegistrationEnvironment& env) {
@@ -115,7 +106,7 @@ WriteFailures Delete(RegistrationEnvironment& env) { return RemoveAllRegistratio
 WriteFailures SaveChanges(RegistrationEnvironment& env) {
   RegistrationSession session(env);
   DeviceSettings settings;
-  WriteFailures failures = StartUp(session, settings);
+  WriteFailures failures = session.StartUp(settings);
   settings.PinSwitch.Pins6And14 = 11;
   failures.Append(session.SaveSettings(settings, true, "10.7.7.7"));
   return failures;

@@ -19,7 +19,7 @@ class InspectionTest : public RegistrationTest {
 
 TEST_F(InspectionTest, AMissingParentHasNoKeysAndNoValues) {
   const RegistrationInspection inspection = InspectRegistration(registry_, kRegistration0404View32);
-  EXPECT_FALSE(inspection.parentFound);
+  EXPECT_FALSE(inspection.ParentFound());
   EXPECT_TRUE(inspection.deviceKeys.empty());
   EXPECT_FALSE(inspection.ownKeyName);
   EXPECT_TRUE(inspection.values.empty());
@@ -40,11 +40,11 @@ TEST_F(InspectionTest, ListsEveryKeyTakesTheFirstOfOursAndReadsNothingIntoAWrong
 
   const RegistrationInspection inspection = InspectRegistration(registry_, kRegistration0404View32);
 
-  EXPECT_TRUE(inspection.parentFound);
+  EXPECT_TRUE(inspection.ParentFound());
   ASSERT_EQ(inspection.deviceKeys.size(), 4u);
   EXPECT_EQ(inspection.deviceKeys[0].functionLibrary, "C:\\acme.dll");
   EXPECT_FALSE(inspection.deviceKeys[0].ours);
-  EXPECT_FALSE(inspection.deviceKeys[1].opened);
+  EXPECT_FALSE(inspection.deviceKeys[1].Opened());
   EXPECT_TRUE(inspection.deviceKeys[2].ours);
   EXPECT_TRUE(inspection.deviceKeys[3].ours);
   EXPECT_EQ(inspection.ownKeyName, "C first");

@@ -83,9 +83,8 @@ std::string Win32TextConversion::AnsiToOutput(std::string_view text) {
 }
 
 std::string Win32TextConversion::ErrorMessage(long code) {
-  std::string message = WindowsErrorText(code);
-  // Its stand-in for a code without text says no more than the caller's line.
-  if (message == "Windows error " + std::to_string(code)) return std::string();
+  // A code without text gets none: the caller's line names the code already.
+  std::string message = SystemErrorText(code).value_or(std::string());
   while (!message.empty() && message.back() == '.') message.pop_back();
   return AnsiToOutput(message);
 }

@@ -4,7 +4,7 @@
 
 namespace vorn {
 
-std::string WindowsErrorText(long code) {
+std::optional<std::string> SystemErrorText(long code) {
   char* text = nullptr;
   const DWORD length =
       ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -15,7 +15,12 @@ std::string WindowsErrorText(long code) {
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
     message.pop_back();
   }
-  return message.empty() ? "Windows error " + std::to_string(code) : message;
+  if (message.empty()) return std::nullopt;
+  return message;
+}
+
+std::string WindowsErrorText(long code) {
+  return SystemErrorText(code).value_or("Windows error " + std::to_string(code));
 }
 
 }  // namespace vorn

@@ -1,11 +1,14 @@
 #pragma once
 // Windows' own text for a status code, as a person reads it.
 
+#include <optional>
 #include <string>
 
 namespace vorn {
 
-// "Access is denied." for 5; "Windows error N" when the system has no text.
+// "Access is denied." for 5; nothing when the system has no text for the code.
+std::optional<std::string> SystemErrorText(long code);
+// The same, or "Windows error N" when the system has no text.
 std::string WindowsErrorText(long code);
 
 }  // namespace vorn

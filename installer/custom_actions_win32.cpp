@@ -18,7 +18,6 @@
 #include "store/kernel_handle_win32.h"
 #include "store/registry_layout.h"
 #include "store/settings_files_win32.h"
-#include "store/unique_handle.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <set>
 #include <sstream>
 
+#include "store/registration_maintenance.h"
 #include "store/registry_layout.h"
+#include "store/registry_win32.h"
 
 namespace vorn::installer {
 namespace {
@@ -77,18 +79,6 @@ LSTATUS DeleteTree(REGSAM view, const std::string& path) {
     if (status != ERROR_SUCCESS) return status;
   }
   return ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), view, 0);
-}
-
-std::optional<std::string> TextValue(HKEY key, const char* name) {
-  char text[256];
-  DWORD type = 0;
-  DWORD length = sizeof text - 1;
-  if (::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &length) != ERROR_SUCCESS ||
-      type != REG_SZ) {
-    return std::nullopt;
-  }
-  text[length] = '\0';
-  return std::string(text);
 }
 
 // ---- Settings files ----
@@ -301,10 +291,11 @@ EntryState NewEntry(const std::string& file, const std::string& section, const s
 
 bool IsOwnSubKey(HKEY parent, const std::string& name) {
   if (SameName(name, layout::kDeviceKeyName)) return true;
-  UniqueRegistryKey key;
-  if (::RegOpenKeyExA(parent, name.c_str(), 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return false;
-  return TextValue(key.Get(), layout::kValueVendor) == std::string(layout::kVendorText) &&
-         TextValue(key.Get(), layout::kValueName) == std::string(layout::kNameText);
+  HKEY opened = nullptr;
+  if (::RegOpenKeyExA(parent, name.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return false;
+  // The programs' own identity rule, over the registry binding that owns the key now.
+  Win32Registry registry;
+  return IsOwnDeviceKey(RegKey(registry, reinterpret_cast<RawKey>(opened)));
 }
 
 std::optional<MachineState> TakeSnapshot(const MachinePlaces& places, std::string& problem) {

@@ -4,9 +4,9 @@
 
 #include "app/command_line.h"
 #include "app/run_outcome.h"
+#include "base/windows_error_text_win32.h"
 #include "store/registration_maintenance.h"
 #include "store/windows_environment_win32.h"
-#include "store/windows_error_text_win32.h"
 #include "ui/config_dlg_win32.h"
 
 namespace vorn {

@@ -3,9 +3,9 @@
 #include <set>
 #include <vector>
 
+#include "base/pe_machine.h"
 #include "settings/dotted_ipv4.h"
 #include "settings/registration_session.h"
-#include "store/pe_machine.h"
 #include "store/registration_inspection.h"
 #include "store/registration_maintenance.h"
 #include "store/registry_layout.h"

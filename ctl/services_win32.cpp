@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
+#include "base/kernel_handle_win32.h"
+#include "base/unique_handle.h"
+#include "base/windows_error_text_win32.h"
 #include "discovery/mdns_query.h"
 #include "discovery/query_devices_win32.h"
 #include "discovery/tcp_probe_win32.h"
-#include "store/kernel_handle_win32.h"
-#include "store/unique_handle.h"
-#include "store/windows_error_text_win32.h"
 
 namespace vorn::ctl {
 namespace {

@@ -5,7 +5,7 @@
 #include <winsock2.h>
 // clang-format on
 
-#include "store/unique_handle.h"
+#include "base/unique_handle.h"
 
 namespace vorn {
 

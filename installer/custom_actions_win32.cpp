@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/kernel_handle_win32.h"
 #include "installer/machine_state_win32.h"
 #include "installer/msi_handle_win32.h"
 #include "settings/dotted_ipv4.h"
 #include "store/installation_directory.h"
-#include "store/kernel_handle_win32.h"
 #include "store/registry_layout.h"
 #include "store/settings_files_win32.h"
 

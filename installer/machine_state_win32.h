@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "store/kernel_handle_win32.h"
+#include "base/kernel_handle_win32.h"
 
 namespace vorn::installer {
 

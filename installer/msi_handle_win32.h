@@ -6,7 +6,7 @@
 #include <msi.h>
 #include <msiquery.h>
 
-#include "store/unique_handle.h"
+#include "base/unique_handle.h"
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #include "store/product_version_win32.h"
 
-#include "store/native_file_system_win32.h"
+#include "base/native_file_system_win32.h"
 
 #include <windows.h>
 

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "store/kernel_handle_win32.h"
-#include "store/native_file_system_win32.h"
+#include "base/kernel_handle_win32.h"
+#include "base/native_file_system_win32.h"
 
 namespace vorn {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/ignore_result.h"
+#include "base/ignore_result.h"
 
 namespace vorn {
 

@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
+#include "base/ignore_result.h"
+#include "base/windows_error_text_win32.h"
 #include "framework/paint_dc.h"
 #include "resources/resource.h"
-#include "store/ignore_result.h"
-#include "store/windows_error_text_win32.h"
 #include "ui/about_dlg_win32.h"
 #include "ui/detect_worker_win32.h"
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "base/kernel_handle_win32.h"
 #include "discovery/address_list.h"
 #include "discovery/listening_window.h"
 #include "discovery/mdns_query.h"
 #include "discovery/query_devices_win32.h"
-#include "store/kernel_handle_win32.h"
 
 namespace vorn {
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "store/kernel_handle_win32.h"
+#include "base/kernel_handle_win32.h"
 
 namespace vorn::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/kernel_handle_win32.h"
+#include "base/kernel_handle_win32.h"
 #include "tests/end_to_end/captured_run.h"
 #include "tests/end_to_end/fresh_registration.h"
 #include "tests/end_to_end/program_fixture.h"

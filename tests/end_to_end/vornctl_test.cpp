@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "store/pe_machine.h"
+#include "base/pe_machine.h"
 #include "tests/discovery/dns_packet_builder.h"
 #include "tests/discovery/test_network_win32.h"
 #include "tests/end_to_end/ctl_driver.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "store/kernel_handle_win32.h"
+#include "base/kernel_handle_win32.h"
 #include "tests/support/message_boxes_win32.h"
 
 namespace {

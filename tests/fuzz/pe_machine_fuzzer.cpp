@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "store/pe_machine.h"
+#include "base/pe_machine.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "store/kernel_handle_win32.h"
+#include "base/kernel_handle_win32.h"
 #include "tests/end_to_end/fresh_registration.h"
 #include "tests/end_to_end/program_fixture.h"
 #include "tests/support/wine_paths_win32.h"

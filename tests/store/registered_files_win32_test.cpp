@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/kernel_handle_win32.h"
+#include "base/kernel_handle_win32.h"
 
 #include "tests/store/test_support_win32.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/kernel_handle_win32.h"
+#include "base/kernel_handle_win32.h"
 #include "store/registry.h"
 #include "store/registry_win32.h"
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "store/unique_handle.h"
+#include "base/unique_handle.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "store/native_file_system_win32.h"
+#include "base/native_file_system_win32.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "store/windows_error_text_win32.h"
+#include "base/windows_error_text_win32.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // reader a heap buffer of exactly its size, so that a read past it is caught
 // by the sanitizers of the native build.
 
-#include "store/pe_machine.h"
+#include "base/pe_machine.h"
 
 #include <gtest/gtest.h>
 

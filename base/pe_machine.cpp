@@ -1,4 +1,4 @@
-#include "store/pe_machine.h"
+#include "base/pe_machine.h"
 
 #include <cstdio>
 

@@ -39,7 +39,7 @@ touch -d "@$epoch" "$files"/*
 # version gets a new one (major upgrades need that) and a rebuild the same.
 # The package code names these exact bytes: it follows from everything the
 # package is made of.
-read -r product_code package_code < <(python3 - "$version" "$arch" "$here/VORNConfig.wxs" "$0" "$files"/* <<'PY'
+read -r product_code package_code < <(python3 - "$version" "$arch" "$here/VORNConfig.wxs" "$0" "$here/finish_package.py" "$files"/* <<'PY'
 import hashlib, sys, uuid
 upgrade_code = uuid.UUID("5C3E9A17-4D2B-4F86-B0E1-7A9C2D4F6B38")
 version, arch, *inputs = sys.argv[1:]
@@ -61,11 +61,11 @@ relative=$(realpath --relative-to="$PWD" "$files")
 at_build_date wixl -a "$arch" -D Arch="$arch" -D Version="$version" -D ProductCode="$product_code" \
   -D ProgramDir="$relative" -D CustomActions="$relative/VORNCustomActions.dll" -o "$partial" "$here/VORNConfig.wxs"
 
-# wixl 0.101 writes every custom action that is not deferred as an immediate
-# one. Make the rollback action one: a function of a DLL in the Binary table (1), run
-# from the script (0x400) on rollback (0x100), without impersonation (0x800).
-at_build_date msibuild "$partial" -q "UPDATE \`CustomAction\` SET \`Type\` = 3329 WHERE \`Action\` = 'UndoInstall'"
-# It also drops UpgradeVersion/@IncludeMaximum: the older-version search takes
+# What wixl 0.101 leaves out or writes otherwise than the source says: the
+# files' versions, short names, the custom actions' execution (rollback
+# actions, impersonation) and the install folder's permissions.
+at_build_date /usr/bin/python3 "$here/finish_package.py" "$partial" "$files" "$here/VORNConfig.wxs"
+# wixl 0.101 also drops UpgradeVersion/@IncludeMaximum: the older-version search takes
 # the same version too (min and max inclusive, 0x100 | 0x200). Attributes is
 # part of the row's key, so the row is written anew.
 older=$(msiinfo export "$partial" Upgrade | tr -d '\r' | awk -F'\t' '$7 == "OLDERVERSIONDETECTED" { print $1 " " $2 " " $3 }')
@@ -73,11 +73,12 @@ read -r code minimum maximum <<<"$older"
 at_build_date msibuild "$partial" -q "DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'OLDERVERSIONDETECTED'" \
   -q "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMin\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`) VALUES ('$code', '$minimum', '$maximum', 768, 'OLDERVERSIONDETECTED')"
 # It leaves a property without a value out of SecureCustomProperties: ADDRESS
+# and the install folder (given, or found by AppSearch on the client's side)
 # must reach the install's server side on Windows also when msiexec was
 # started by a user who is not an administrator.
 secure=$(msiinfo export "$partial" Property | awk -F'\t' '$1 == "SecureCustomProperties" { print $2 }')
 at_build_date msibuild "$partial" \
-  -q "UPDATE \`Property\` SET \`Value\` = '${secure:+$secure;}ADDRESS' WHERE \`Property\` = 'SecureCustomProperties'"
+  -q "UPDATE \`Property\` SET \`Value\` = '${secure:+$secure;}ADDRESS;INSTALLDIR;INSTALLDIR_GIVEN' WHERE \`Property\` = 'SecureCustomProperties'"
 # The package code in place of wixl's random one; the other fields as wixl wrote them.
 suminfo() { msiinfo suminfo "$partial" | sed -n "s/^$1: //p"; }
 at_build_date msibuild "$partial" -s "$(suminfo Subject)" "$(suminfo Author)" "$(suminfo Template)" "$package_code"

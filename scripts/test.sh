@@ -73,6 +73,11 @@ done
 echo "== signing"
 run_check signing "every file of both releases signed and verified, tampered copies refused" \
   bash scripts/check-signing.sh build/windows-x86 build/windows-x64
+# Windows Installer's rules that Wine's msiexec does not enforce, read from
+# both packages' tables.
+echo "== package tables"
+run_check "package tables" "both packages keep the Windows Installer rules checked" \
+  /usr/bin/python3 scripts/check-package.py build/windows-x86/VORNConfig.msi build/windows-x64/VORNConfig.msi
 echo "== reproducibility of the shipping build"
 run_check reproducible "a second windows-x86 build gives the same shipped files" bash scripts/reproducible.sh
 

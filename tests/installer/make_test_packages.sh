@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
 # The packages the package tests install beside the one under test, built from
-# the same source and build folder:
-#   VORNConfig-previous-ARCH.msi  the same package with a lower version
+# the same sources:
+#   VORNConfig-previous-ARCH.msi  an older version: the same sources built a
+#                                 second time (older-build-ARCH/) with the
+#                                 project's version lowered, so its programs
+#                                 are other files with a lower version
+#                                 resource, as a released one's are
+#   VORNConfig-previous-failing-removal-ARCH.msi
+#                                 that older version with one more deferred
+#                                 action on its removal by an upgrade that
+#                                 fails, so that an upgrade over it fails late
 #   VORNConfig-rebuilt-ARCH.msi   the same package built again: same version,
 #                                 another product code
 #   VORNConfig-failing-ARCH.msi   the package with one more deferred action
@@ -16,11 +24,42 @@ mkdir -p "$out"
 
 # One step below VERSION (major.minor): the minor number less one, or the
 # major number less one with the highest minor.
-major=${version%%.*} minor=${version#*.}
-minor=$((10#${minor%%.*}))
-if [ "$minor" -gt 0 ]; then previous="$major.$((minor - 1))"; else previous="$((major - 1)).255"; fi
-bash "$here/../../installer/build_package.sh" "$arch" "$previous" "$build" "$build/VORNCustomActions.dll" \
-  "$out/VORNConfig-previous-$arch.msi"
+# The minor number keeps its width ("3.04" gives "3.03").
+major=${version%%.*} minor_text=${version#*.}
+minor_text=${minor_text%%.*} minor=$((10#${minor_text%%.*}))
+if [ "$minor" -gt 0 ]; then
+  printf -v previous '%s.%0*d' "$major" "${#minor_text}" $((minor - 1))
+else
+  previous="$((major - 1)).255"
+fi
+# Only the package's targets, with the build's own toolchain; ccache (when
+# there) makes a second run cheap.
+root=$(cd "$here/../.." && pwd)
+older="$out/older-build-$arch"
+toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$toolchain" ] || { echo "$0: no toolchain in $build/CMakeCache.txt" >&2; exit 1; }
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+echo "make_test_packages: building version $previous in $older"
+cmake -S "$root" -B "$older" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DVORN_BUILD_TESTS=OFF -DCMAKE_PROJECT_VORNConfig_INCLUDE="$here/older_version.cmake" \
+  -DVORN_OLDER_VERSION="$previous" "${launcher[@]}" >"$older.log" 2>&1 &&
+  nice -n 10 cmake --build "$older" --target msi -j"$(nproc)" >>"$older.log" 2>&1 || {
+  echo "$0: the older version's build failed; see $older.log" >&2
+  tail -20 "$older.log" >&2
+  exit 1
+}
+cp "$older/VORNConfig.msi" "$out/VORNConfig-previous-$arch.msi"
+
+failing_removal="$out/VORNConfig-previous-failing-removal-$arch.msi"
+cp "$older/VORNConfig.msi" "$failing_removal.partial"
+# On a removal by an upgrade only (a plain removal still works, for the
+# tests' clean-up), after the package's own removal actions and before the
+# files go: cmd ends with 1.
+msibuild "$failing_removal.partial" \
+  -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('FailRemoval', 1058, 'SystemFolder', '\"[SystemFolder]cmd.exe\" /c exit 1')" \
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('FailRemoval', 'REMOVE~=\"ALL\" AND (UPGRADINGPRODUCTCODE OR NEWERVERSIONDETECTED)', 3450)"
+mv -f "$failing_removal.partial" "$failing_removal"
 
 bash "$here/../../installer/build_package.sh" "$arch" "$version" "$build" "$build/VORNCustomActions.dll" \
   "$out/VORNConfig-rebuilt-$arch.msi"

@@ -545,5 +545,102 @@ TEST_F(MsiPackage, APackageOfTheSameVersionLeavesOneProductAndTheSettings) {
   }
 }
 
+// The programs of a build folder the test command names (the build under
+// test, or the older version's second build), as bytes.
+std::string BuildProgram(const std::string& buildFolder, const std::string& name) {
+  return ReadFile(WinePath(buildFolder + "/" + name));
+}
+
+std::string PackageFolder() {
+  const std::string package = Environment("VORN_PACKAGE");
+  return package.substr(0, package.rfind('/'));
+}
+
+// An installed program is the file of the build named, byte for byte.
+void ExpectProgramsOf(const std::string& installation, const std::string& buildFolder, const char* which) {
+  for (const char* name : {"VORNConfig.exe", "vornctl.exe"}) {
+    const std::string installed = ReadFile(installation + "\\" + name);
+    ASSERT_FALSE(installed.empty()) << installation << "\\" << name;
+    EXPECT_TRUE(installed == BuildProgram(buildFolder, name)) << name << " is not " << which << "'s";
+  }
+}
+
+// The older version is another build with a lower version resource, installed
+// in a folder of the administrator's choice. The upgrade, given no folder,
+// finds that folder again (the package remembers it), puts the newer programs
+// there byte for byte, keeps the user's address, logging and pins, and
+// leaves one product; its removal by product code alone removes that folder.
+TEST_F(MsiPackage, AnUpgradeInAChosenFolderPutsTheNewerProgramsThere) {
+  const std::string chosen = "C:\\Tools\\VORN";
+  const std::string older = Environment("VORN_PREVIOUS_PROGRAMS");
+  ASSERT_FALSE(BuildProgram(older, "VORNConfig.exe").empty()) << "no older build in " << older;
+  for (const char* name : {"VORNConfig.exe", "vornctl.exe"}) {
+    ASSERT_NE(BuildProgram(older, name), BuildProgram(PackageFolder(), name))
+        << "the older " << name << " is the same file";
+  }
+
+  ASSERT_EQ(Install("VORN_PREVIOUS_PACKAGE", "upgrade-chosen-first", "INSTALLDIR=" + chosen), 0u);
+  ASSERT_NO_FATAL_FAILURE(ExpectProgramsOf(chosen, older, "the older version"));
+  ASSERT_EQ(InstalledProducts().size(), 1u);
+  const std::string previous = InstalledProducts()[0];
+  WriteUserChoices();
+
+  ASSERT_EQ(Install("VORN_PACKAGE", "upgrade-chosen"), 0u) << "see " << LogPath("upgrade-chosen");
+
+  const std::vector<std::string> products = InstalledProducts();
+  ASSERT_EQ(products.size(), 1u) << "exactly one product afterwards";
+  EXPECT_NE(products[0], previous);
+  ExpectProgramsOf(chosen, PackageFolder(), "this build");
+  for (const std::string& program : InstalledPrograms(InstallationDirectory())) {
+    EXPECT_FALSE(FileExists(program)) << program << ": the upgrade forgot the chosen folder";
+  }
+  ExpectUserChoicesKept(chosen);
+  const std::string shortcut = ShortcutPath();
+  ASSERT_FALSE(shortcut.empty()) << "no Start-menu shortcut";
+  EXPECT_NE(ReadFile(shortcut).find(chosen + "\\VORNConfig.exe"), std::string::npos) << shortcut;
+
+  ASSERT_EQ(Uninstall(products[0], "uninstall-chosen"), 0u) << "see " << LogPath("uninstall-chosen");
+  ExpectNoRegistrations();
+  EXPECT_FALSE(FileExists(chosen)) << "the chosen folder goes with its files";
+  EXPECT_TRUE(ShortcutPath().empty());
+  EXPECT_TRUE(InstalledProducts().empty());
+  for (REGSAM view : {kView32, kView64}) EXPECT_FALSE(KeyExists(view, kMakerKey)) << ViewName(view);
+}
+
+// An upgrade whose removal of the older version fails (an action added to
+// the older package's removal during an upgrade) fails as a whole: the older
+// version stays the one product, with its own programs, and the machine is
+// as it was, the user's settings with it.
+TEST_F(MsiPackage, AFailedUpgradeLeavesTheOlderVersionAsItWas) {
+  ASSERT_EQ(Install("VORN_PREVIOUS_FAILING_REMOVAL_PACKAGE", "failed-upgrade-first"), 0u);
+  ASSERT_EQ(InstalledProducts().size(), 1u);
+  const std::string previous = InstalledProducts()[0];
+  WriteUserChoices();
+  const MachineState before = ReadMachine();
+
+  EXPECT_NE(Install("VORN_PACKAGE", "failed-upgrade"), 0u);
+
+  const std::string log = ReadFile(LogPath("failed-upgrade"));
+  EXPECT_NE(log.find("RemoveExistingProducts"), std::string::npos) << "the older version's removal did not start";
+  EXPECT_EQ(InstalledProducts(), std::vector<std::string>{previous}) << "exactly the older product";
+  ExpectProgramsOf(InstallationDirectory(), Environment("VORN_PREVIOUS_PROGRAMS"), "the older version");
+  ExpectSameMachine(before, ReadMachine());
+  ExpectUserChoicesKept(InstallationDirectory());
+}
+
+// The other build of the same version is replaced, its Start-menu shortcut
+// (the same one) kept, naming this build's program.
+TEST_F(MsiPackage, ReplacingTheOtherBuildKeepsTheStartMenuShortcut) {
+  ASSERT_EQ(Install("VORN_OTHER_BUILD_PACKAGE", "shortcut-first"), 0u);
+  ASSERT_FALSE(ShortcutPath().empty()) << "the other build made no shortcut";
+
+  ASSERT_EQ(Install("VORN_PACKAGE", "shortcut"), 0u);
+
+  ASSERT_EQ(InstalledProducts().size(), 1u);
+  const std::string shortcut = ShortcutPath();
+  ASSERT_FALSE(shortcut.empty()) << "the other build's removal took the shortcut";
+  EXPECT_NE(ReadFile(shortcut).find(InstallationDirectory() + "\\VORNConfig.exe"), std::string::npos) << shortcut;
+}
+
 }  // namespace
 }  // namespace vorn::testing

@@ -607,24 +607,52 @@ TEST_F(MsiPackage, AnUpgradeInAChosenFolderPutsTheNewerProgramsThere) {
   for (REGSAM view : {kView32, kView64}) EXPECT_FALSE(KeyExists(view, kMakerKey)) << ViewName(view);
 }
 
-// An upgrade whose removal of the older version fails (an action added to
-// the older package's removal during an upgrade) fails as a whole: the older
-// version stays the one product, with its own programs, and the machine is
-// as it was, the user's settings with it.
-TEST_F(MsiPackage, AFailedUpgradeLeavesTheOlderVersionAsItWas) {
-  ASSERT_EQ(Install("VORN_PREVIOUS_FAILING_REMOVAL_PACKAGE", "failed-upgrade-first"), 0u);
+// An upgrade that fails before the older version goes (the newer package
+// with a failing action after its own) is rolled back whole: the older
+// version stays the one product and the machine is as it was, the user's
+// settings with it. Windows also puts back the older programs that the
+// newer ones replaced; Wine deletes the newer ones and puts back nothing, so
+// here a repair of the older version brings its programs back.
+TEST_F(MsiPackage, AnUpgradeThatFailsLeavesTheOlderVersionAsItWas) {
+  ASSERT_EQ(Install("VORN_PREVIOUS_PACKAGE", "failed-upgrade-first"), 0u);
   ASSERT_EQ(InstalledProducts().size(), 1u);
   const std::string previous = InstalledProducts()[0];
   WriteUserChoices();
   const MachineState before = ReadMachine();
 
-  EXPECT_NE(Install("VORN_PACKAGE", "failed-upgrade"), 0u);
+  EXPECT_NE(Install("VORN_FAILING_PACKAGE", "failed-upgrade"), 0u);
 
   const std::string log = ReadFile(LogPath("failed-upgrade"));
-  EXPECT_NE(log.find("RemoveExistingProducts"), std::string::npos) << "the older version's removal did not start";
+  ASSERT_NE(log.find("FailAfterOwnActions. Return value 0."), std::string::npos)
+      << "the injected failure did not happen";
+  EXPECT_NE(log.find(": RepairRegistration."), std::string::npos) << "the quiet start did not run before the failure";
   EXPECT_EQ(InstalledProducts(), std::vector<std::string>{previous}) << "exactly the older product";
-  ExpectProgramsOf(InstallationDirectory(), Environment("VORN_PREVIOUS_PROGRAMS"), "the older version");
   ExpectSameMachine(before, ReadMachine());
+  ExpectUserChoicesKept(InstallationDirectory());
+
+  ASSERT_EQ(Install("VORN_PREVIOUS_PACKAGE", "failed-upgrade-repair", "REINSTALL=ALL REINSTALLMODE=amus"), 0u);
+  ExpectProgramsOf(InstallationDirectory(), Environment("VORN_PREVIOUS_PROGRAMS"), "the older version");
+}
+
+// An upgrade whose removal of the older version fails (an action added to
+// the older package's removal by an upgrade) still leaves exactly one
+// product, whose programs are installed, with the user's settings. Windows
+// rolls the whole upgrade back, so that one is the older version; Wine
+// ignores the failure of that removal and commits the newer one.
+TEST_F(MsiPackage, AnUpgradeWhoseRemovalOfTheOlderVersionFailsLeavesOneProduct) {
+  ASSERT_EQ(Install("VORN_PREVIOUS_FAILING_REMOVAL_PACKAGE", "failed-removal-first"), 0u);
+  ASSERT_EQ(InstalledProducts().size(), 1u);
+  const std::string previous = InstalledProducts()[0];
+  WriteUserChoices();
+
+  const DWORD status = Install("VORN_PACKAGE", "failed-removal");
+
+  const std::vector<std::string> products = InstalledProducts();
+  ASSERT_EQ(products.size(), 1u) << "exactly one product; the upgrade ended with " << status;
+  const bool older = products[0] == previous;
+  EXPECT_EQ(status != 0, older) << "a failed upgrade leaves the older version, a successful one the newer";
+  ExpectProgramsOf(InstallationDirectory(), older ? Environment("VORN_PREVIOUS_PROGRAMS") : PackageFolder(),
+                   older ? "the older version" : "this build");
   ExpectUserChoicesKept(InstallationDirectory());
 }
 

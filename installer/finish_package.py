@@ -122,8 +122,9 @@ def with_short_name(field, taken):
 
 
 taken_in = {}
+folder_of = {row["Component"]: row["Directory_"] for row in table("Component")}
 for row in table("File"):
-    taken = taken_in.setdefault(("file", row["Component_"]), set())
+    taken = taken_in.setdefault(("file", folder_of[row["Component_"]]), set())
     named = with_short_name(row["FileName"], taken)
     if named:
         sql(f"UPDATE `File` SET `FileName` = {quoted(named)} WHERE `File` = {quoted(row['File'])}")

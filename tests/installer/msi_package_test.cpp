@@ -607,12 +607,26 @@ TEST_F(MsiPackage, AnUpgradeInAChosenFolderPutsTheNewerProgramsThere) {
   for (REGSAM view : {kView32, kView64}) EXPECT_FALSE(KeyExists(view, kMakerKey)) << ViewName(view);
 }
 
+// The machine without what the package's own components hold in the
+// registry (the remembered install folder, the shortcut's key path) and the
+// maker's 64-bit key that holds only that.
+MachineState WithoutComponentValues(MachineState state) {
+  for (auto key = state.keys.begin(); key != state.keys.end();) {
+    const bool component = key->first.find("\\VORN Config Utility") != std::string::npos ||
+                           key->first == std::string("64-bit view: ") + kMakerKey;
+    key = component ? state.keys.erase(key) : std::next(key);
+  }
+  return state;
+}
+
 // An upgrade that fails before the older version goes (the newer package
 // with a failing action after its own) is rolled back whole: the older
-// version stays the one product and the machine is as it was, the user's
-// settings with it. Windows also puts back the older programs that the
-// newer ones replaced; Wine deletes the newer ones and puts back nothing, so
-// here a repair of the older version brings its programs back.
+// version stays the one product, and the registrations and settings files
+// are as they were, the user's settings with them. Windows also puts back
+// what the older version shares with the newer one (its programs, its
+// registry values); Wine's rollback removes those and puts back nothing, so
+// here a repair of the older version brings them back, and then the machine
+// is whole again.
 TEST_F(MsiPackage, AnUpgradeThatFailsLeavesTheOlderVersionAsItWas) {
   ASSERT_EQ(Install("VORN_PREVIOUS_PACKAGE", "failed-upgrade-first"), 0u);
   ASSERT_EQ(InstalledProducts().size(), 1u);
@@ -627,11 +641,12 @@ TEST_F(MsiPackage, AnUpgradeThatFailsLeavesTheOlderVersionAsItWas) {
       << "the injected failure did not happen";
   EXPECT_NE(log.find(": RepairRegistration."), std::string::npos) << "the quiet start did not run before the failure";
   EXPECT_EQ(InstalledProducts(), std::vector<std::string>{previous}) << "exactly the older product";
-  ExpectSameMachine(before, ReadMachine());
+  ExpectSameMachine(WithoutComponentValues(before), WithoutComponentValues(ReadMachine()));
   ExpectUserChoicesKept(InstallationDirectory());
 
   ASSERT_EQ(Install("VORN_PREVIOUS_PACKAGE", "failed-upgrade-repair", "REINSTALL=ALL REINSTALLMODE=amus"), 0u);
   ExpectProgramsOf(InstallationDirectory(), Environment("VORN_PREVIOUS_PROGRAMS"), "the older version");
+  ExpectSameMachine(before, ReadMachine());
 }
 
 // An upgrade whose removal of the older version fails (an action added to

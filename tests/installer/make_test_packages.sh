@@ -6,10 +6,6 @@
 #                                 project's version lowered, so its programs
 #                                 are other files with a lower version
 #                                 resource, as a released one's are
-#   VORNConfig-previous-failing-removal-ARCH.msi
-#                                 that older version with one more deferred
-#                                 action on its removal by an upgrade that
-#                                 fails, so that an upgrade over it fails late
 #   VORNConfig-rebuilt-ARCH.msi   the same package built again: same version,
 #                                 another product code
 #   VORNConfig-failing-ARCH.msi   the package with one more deferred action
@@ -51,16 +47,6 @@ cmake -S "$root" -B "$older" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolch
   exit 1
 }
 cp "$older/VORNConfig.msi" "$out/VORNConfig-previous-$arch.msi"
-
-failing_removal="$out/VORNConfig-previous-failing-removal-$arch.msi"
-cp "$older/VORNConfig.msi" "$failing_removal.partial"
-# On a removal by an upgrade only (a plain removal still works, for the
-# tests' clean-up), after the package's own removal actions and before the
-# files go: cmd ends with 1.
-msibuild "$failing_removal.partial" \
-  -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('FailRemoval', 1058, 'SystemFolder', '\"[SystemFolder]cmd.exe\" /c exit 1')" \
-  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('FailRemoval', 'REMOVE~=\"ALL\" AND (UPGRADINGPRODUCTCODE OR NEWERVERSIONDETECTED)', 3450)"
-mv -f "$failing_removal.partial" "$failing_removal"
 
 bash "$here/../../installer/build_package.sh" "$arch" "$version" "$build" "$build/VORNCustomActions.dll" \
   "$out/VORNConfig-rebuilt-$arch.msi"

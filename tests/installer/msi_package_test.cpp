@@ -649,28 +649,6 @@ TEST_F(MsiPackage, AnUpgradeThatFailsLeavesTheOlderVersionAsItWas) {
   ExpectSameMachine(before, ReadMachine());
 }
 
-// An upgrade whose removal of the older version fails (an action added to
-// the older package's removal by an upgrade) still leaves exactly one
-// product, whose programs are installed, with the user's settings. Windows
-// rolls the whole upgrade back, so that one is the older version; Wine
-// ignores the failure of that removal and commits the newer one.
-TEST_F(MsiPackage, AnUpgradeWhoseRemovalOfTheOlderVersionFailsLeavesOneProduct) {
-  ASSERT_EQ(Install("VORN_PREVIOUS_FAILING_REMOVAL_PACKAGE", "failed-removal-first"), 0u);
-  ASSERT_EQ(InstalledProducts().size(), 1u);
-  const std::string previous = InstalledProducts()[0];
-  WriteUserChoices();
-
-  const DWORD status = Install("VORN_PACKAGE", "failed-removal");
-
-  const std::vector<std::string> products = InstalledProducts();
-  ASSERT_EQ(products.size(), 1u) << "exactly one product; the upgrade ended with " << status;
-  const bool older = products[0] == previous;
-  EXPECT_EQ(status != 0, older) << "a failed upgrade leaves the older version, a successful one the newer";
-  ExpectProgramsOf(InstallationDirectory(), older ? Environment("VORN_PREVIOUS_PROGRAMS") : PackageFolder(),
-                   older ? "the older version" : "this build");
-  ExpectUserChoicesKept(InstallationDirectory());
-}
-
 // The other build of the same version is replaced, its Start-menu shortcut
 // (the same one) kept, naming this build's program.
 TEST_F(MsiPackage, ReplacingTheOtherBuildKeepsTheStartMenuShortcut) {

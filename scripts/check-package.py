@@ -244,6 +244,38 @@ def impersonation(package, extracted):
     return problems
 
 
+# The custom-action DLL's entry points by what they do: those that write the
+# machine's state (HKLM, the Windows folder, the firewall), and those that only
+# read it and set properties.
+WRITING_ENTRIES = {"RunProgram", "WriteInstallationDirectory", "RestoreInstallationDirectory", "UndoInstall",
+                   "RemoveRegistrations", "UndoRemoval", "AddFirewallRules", "UndoFirewallRules",
+                   "RemoveFirewallRules", "UndoFirewallRemoval"}
+READING_ENTRIES = {"CheckAddress", "CheckInstallationFolder", "FindNewerVersion", "SnapshotMachine", "SnapshotRemoval"}
+DLL_IN_BINARY = 1
+
+
+def writes_in_script(package, extracted):
+    """Custom Action In-Script Execution Options, Rollback Custom Actions:
+    an action that writes the machine's state runs from the script (deferred,
+    rollback or commit; an immediate one runs before the transaction and
+    nothing undoes it) and as the system; an immediate action of the DLL only
+    reads. Every entry point the package calls is one of the two kinds."""
+    problems = []
+    for row in package.table("CustomAction"):
+        kind = int(row["Type"])
+        if kind & 0x3F != DLL_IN_BINARY:
+            continue
+        entry = row["Target"]
+        if entry in WRITING_ENTRIES and kind & (IN_SCRIPT | NO_IMPERSONATE) != IN_SCRIPT | NO_IMPERSONATE:
+            problems.append(f"{row['Action']} ({entry}) writes the machine's state but is not deferred as the "
+                            f"system (type {kind})")
+        elif entry in READING_ENTRIES and kind & IN_SCRIPT:
+            problems.append(f"{row['Action']} ({entry}) only reads but runs from the script (type {kind})")
+        elif entry not in WRITING_ENTRIES | READING_ENTRIES:
+            problems.append(f"{row['Action']} calls {entry}, which the check does not know as writing or reading")
+    return problems
+
+
 def rollback_before_writes(package, extracted):
     """Rollback Custom Actions: a rollback action runs only if it was
     scheduled before the failure point, so in every run of the package's life
@@ -430,7 +462,7 @@ def remembered_folder(package, extracted):
     return problems
 
 
-RULES = [file_versions, short_names, impersonation, rollback_before_writes, remove_existing_products,
+RULES = [file_versions, short_names, impersonation, writes_in_script, rollback_before_writes, remove_existing_products,
          upgrade_rows, install_folder_permissions, remembered_folder]
 
 

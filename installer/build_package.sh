@@ -62,9 +62,11 @@ at_build_date wixl -a "$arch" -D Arch="$arch" -D Version="$version" -D ProductCo
   -D ProgramDir="$relative" -D CustomActions="$relative/VORNCustomActions.dll" -o "$partial" "$here/VORNConfig.wxs"
 
 # wixl 0.101 writes every custom action that is not deferred as an immediate
-# one. Make the rollback action one: a function of a DLL in the Binary table (1), run
+# one. Make the rollback actions ones: a function of a DLL in the Binary table (1), run
 # from the script (0x400) on rollback (0x100), without impersonation (0x800).
-at_build_date msibuild "$partial" -q "UPDATE \`CustomAction\` SET \`Type\` = 3329 WHERE \`Action\` = 'UndoInstall'"
+for rollback in UndoInstall UndoRemoval; do
+  at_build_date msibuild "$partial" -q "UPDATE \`CustomAction\` SET \`Type\` = 3329 WHERE \`Action\` = '$rollback'"
+done
 # It also drops UpgradeVersion/@IncludeMaximum: the older-version search takes
 # the same version too (min and max inclusive, 0x100 | 0x200). Attributes is
 # part of the row's key, so the row is written anew.

@@ -10,7 +10,8 @@ namespace vorn::installer {
 std::string ToAnsi(const std::wstring& text);
 // Whether the text comes back unchanged from the ANSI code page.
 bool SurvivesAnsi(const std::wstring& text);
-// The text as UTF-8, for the log.
-std::string ToUtf8(const std::wstring& text);
+// The text for the log, which is written in the ANSI code page: printable
+// ASCII as it is, every other character as "<U+XXXX>".
+std::string ToLogText(const std::wstring& text);
 
 }  // namespace vorn::installer

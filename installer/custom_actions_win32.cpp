@@ -205,6 +205,15 @@ std::optional<std::string> ReadRecord(std::string& problem) {
   return std::nullopt;
 }
 
+// The record key alone, when its text cannot say what else to put back
+// (whether the install made the maker's key is not known then: it stays).
+void DropRecord(const ActionLog& log) {
+  const LSTATUS status = ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, KEY_WOW64_32KEY, 0);
+  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+    log.Warning("HKLM\\" + std::string(kRecordKey) + " stays: " + Reason(status));
+  }
+}
+
 }  // namespace
 
 // Before anything is written: the install folder must be one the
@@ -232,7 +241,9 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckInstallationFolder(MSIHANDL
       log.Info("INSTALLDIR=" + directory);
       return ERROR_SUCCESS;
     }
-    const std::string message = "The install folder \"" + vorn::installer::ToUtf8(folder) +
+    const std::wstring named =
+        folder.size() > 3 && folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;
+    const std::string message = "The install folder \"" + vorn::installer::ToLogText(named) +
                                 "\" cannot be used: " + *problem + "; nothing was installed";
     log.Info(message);
     log.Error(message);
@@ -272,11 +283,13 @@ extern "C" __declspec(dllexport) UINT __stdcall RestoreInstallationDirectory(MSI
     if (!text) {
       log.Warning("the record of the PresentPath before the install in HKLM\\" + std::string(kRecordKey) +
                   " cannot be read: " + problem + "; PresentPath stays");
+      DropRecord(log);
       return ERROR_SUCCESS;
     }
     const auto before = KnownState(log, *text, InstallationDirectoryPlaces());
     if (!before) {
       log.Warning("the record in HKLM\\" + std::string(kRecordKey) + " is not used; PresentPath stays");
+      DropRecord(log);
       return ERROR_SUCCESS;
     }
     vorn::IgnoreResult(RestoreLogged(log, *before, true), "a removal completes; each place not restored was logged");

@@ -15,7 +15,8 @@ std::optional<std::string> InstallationDirectoryProblem(std::string_view directo
   // The paths written below it: the registrations' two, and the installed
   // programs (VORNConfig.exe's is ConfigApplication's).
   std::string longest;
-  for (const std::string& path : {ConfigApplicationPath(folder), LoggingDirectoryPath(folder), folder + "\\vornctl.exe"}) {
+  for (const std::string& path :
+       {ConfigApplicationPath(folder), LoggingDirectoryPath(folder), folder + "\\vornctl.exe"}) {
     if (path.size() > longest.size()) longest = path;
   }
   if (longest.size() > kLongestPath) {

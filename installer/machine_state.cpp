@@ -76,11 +76,11 @@ std::optional<MachineState> OnlyKnownPlaces(const MachineState& state, const Mac
     const auto place = std::find_if(known.entries.begin(), known.entries.end(), [&](const EntryPlace& p) {
       return SameName(p.file, recorded.file) && SameName(p.section, recorded.section) && SameName(p.key, recorded.key);
     });
-    const bool twice = place != known.entries.end() &&
-                       std::any_of(rebuilt.entries.begin(), rebuilt.entries.end(), [&](const EntryState& e) {
-                         return SameName(e.file, place->file) && SameName(e.section, place->section) &&
-                                SameName(e.key, place->key);
-                       });
+    const bool twice =
+        place != known.entries.end() &&
+        std::any_of(rebuilt.entries.begin(), rebuilt.entries.end(), [&](const EntryState& e) {
+          return SameName(e.file, place->file) && SameName(e.section, place->section) && SameName(e.key, place->key);
+        });
     if (place == known.entries.end() || twice) {
       refused = "[" + recorded.section + "] " + recorded.key + " in " + recorded.file +
                 (twice ? " twice" : " is no place of the package");

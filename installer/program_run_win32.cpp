@@ -146,9 +146,9 @@ ProgramOutcome RunProgram(const ActionLog& log, const ProgramCommand& command, b
       LogLines(log, prefix, pending, true);
       const DWORD code = ::TerminateProcess(child.process.Get(), ERROR_TIMEOUT) ? ERROR_SUCCESS : ::GetLastError();
       ::WaitForSingleObject(child.process.Get(), 5000);
-      return ended(ProgramEnd::TimedOut, "did not end within " + std::to_string(command.waitSeconds) + " s" +
-                                             (code == ERROR_SUCCESS ? "; it was ended"
-                                                                    : "; " + Reason("it could not be ended", code)));
+      return ended(ProgramEnd::TimedOut,
+                   "did not end within " + std::to_string(command.waitSeconds) + " s" +
+                       (code == ERROR_SUCCESS ? "; it was ended" : "; " + Reason("it could not be ended", code)));
     }
   }
   // What it wrote last (a program it started may hold the pipe longer: not waited for).

@@ -23,9 +23,7 @@ TEST(InstallationDirectoryProblem, TakesTheLongestFolderWhoseProgramPathFitsMaxP
       << *tooLong;
 }
 
-TEST(InstallationDirectoryProblem, RefusesAnEmptyFolder) {
-  EXPECT_TRUE(InstallationDirectoryProblem("").has_value());
-}
+TEST(InstallationDirectoryProblem, RefusesAnEmptyFolder) { EXPECT_TRUE(InstallationDirectoryProblem("").has_value()); }
 
 }  // namespace
 }  // namespace vorn::installer

@@ -45,8 +45,8 @@ EntryState Entry(const std::string& file, const std::string& section, const std:
 
 TEST(OnlyKnownPlaces, KeepsTheRecordedValuesAtTheKnownPlacesInTheirKnownRoles) {
   MachineState recorded;
-  KeyState device = Key(RegistryView::Bits32, "software\\passthrusupport.04.04\\zandor instruments - vorn",
-                        KeyRole::Owned);
+  KeyState device =
+      Key(RegistryView::Bits32, "software\\passthrusupport.04.04\\zandor instruments - vorn", KeyRole::Owned);
   device.values = {{"Name", 1, {'V', 0}}};
   KeyState maker = Key(RegistryView::Bits32, kMaker, KeyRole::Parent, false);  // an older record's role
   maker.subKeys = {"VORN Driver"};
@@ -93,13 +93,13 @@ TEST(OnlyKnownPlaces, RefusesAStateThatNamesAnyOtherPlace) {
   twice.keys.push_back(Key(RegistryView::Bits32, "SOFTWARE\\Zandor Instruments\\VORN PACKAGE", KeyRole::Owned));
   const Case cases[] = {
       {"another key", keyOnly(Key(RegistryView::Bits32, "Software\\Victim", KeyRole::Owned, false))},
-      {"a key beside the record", keyOnly(Key(RegistryView::Bits32, std::string(kMaker) + "\\VORN Driver",
-                                              KeyRole::Owned, false))},
+      {"a key beside the record",
+       keyOnly(Key(RegistryView::Bits32, std::string(kMaker) + "\\VORN Driver", KeyRole::Owned, false))},
       {"a known key in the other view", keyOnly(Key(RegistryView::Bits64, kRecord, KeyRole::Owned, false))},
-      {"two levels below a parent", keyOnly(Key(RegistryView::Bits32, std::string(kDevice) + "\\Deeper",
-                                                KeyRole::Owned, false))},
-      {"a parent's sub-key as a parent", keyOnly(Key(RegistryView::Bits32, std::string(kParent) + "\\X",
-                                                     KeyRole::Parent, false))},
+      {"two levels below a parent",
+       keyOnly(Key(RegistryView::Bits32, std::string(kDevice) + "\\Deeper", KeyRole::Owned, false))},
+      {"a parent's sub-key as a parent",
+       keyOnly(Key(RegistryView::Bits32, std::string(kParent) + "\\X", KeyRole::Parent, false))},
       {"a known place twice", twice},
       {"another file", entryOnly(Entry("C:\\windows\\win.ini", "DefaultDirectory", "PresentPath"))},
       {"another section", entryOnly(Entry(kIni, "Driver", "PresentPath"))},

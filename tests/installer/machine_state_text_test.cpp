@@ -69,25 +69,25 @@ TEST(MachineStateText, RefusesAnythingButTheEncodersForm) {
   const std::string key = "K 32 x536f667477617265 1 1;";
   ASSERT_TRUE(Decode(key).has_value()) << "the well-formed base of the cases below";
   const char* malformed[] = {
-      "K 32 x536f667477617265 1 1",          // no closing separator
-      "K 16 x536f667477617265 1 1;",         // no such view
-      "K 32 x536f667477617265 3 1;",         // no such role
-      "K 32 x536f667477617265 1 2;",         // not a flag
-      "K 32 536f667477617265 1 1;",          // hex without its mark
-      "K 32 x536F667477617265 1 1;",         // upper-case digits
-      "K 32 x536f66747761726 1 1;",          // half a byte
-      "K 32 x536f6677g7617265 1 1;",         // not a digit
-      "K 32 x53 6f 1 1;",                    // a field too many
-      "K  32 x536f667477617265 1 1;",        // two spaces
-      " K 32 x536f667477617265 1 1;",        // a leading space
-      "K 32 x536f667477617265 1 1 ;",        // a trailing space
-      "K 32 x536f667477617265 1 1;;",        // an empty record
-      "V x4e 1 x56;",                        // a value before any key
-      "S x4e;",                              // a sub-key before any key
-      "K 32 x53 1 1;V x4e 01 x56;",          // a leading zero
-      "K 32 x53 1 1;V x4e -1 x56;",          // a sign
-      "K 32 x53 1 1;V x4e 4294967296 x56;",  // past 32 bits
-      "K 32 x53 1 1;S x4e;V x4e 1 x56;",     // a value after a sub-key
+      "K 32 x536f667477617265 1 1",             // no closing separator
+      "K 16 x536f667477617265 1 1;",            // no such view
+      "K 32 x536f667477617265 3 1;",            // no such role
+      "K 32 x536f667477617265 1 2;",            // not a flag
+      "K 32 536f667477617265 1 1;",             // hex without its mark
+      "K 32 x536F667477617265 1 1;",            // upper-case digits
+      "K 32 x536f66747761726 1 1;",             // half a byte
+      "K 32 x536f6677g7617265 1 1;",            // not a digit
+      "K 32 x53 6f 1 1;",                       // a field too many
+      "K  32 x536f667477617265 1 1;",           // two spaces
+      " K 32 x536f667477617265 1 1;",           // a leading space
+      "K 32 x536f667477617265 1 1 ;",           // a trailing space
+      "K 32 x536f667477617265 1 1;;",           // an empty record
+      "V x4e 1 x56;",                           // a value before any key
+      "S x4e;",                                 // a sub-key before any key
+      "K 32 x53 1 1;V x4e 01 x56;",             // a leading zero
+      "K 32 x53 1 1;V x4e -1 x56;",             // a sign
+      "K 32 x53 1 1;V x4e 4294967296 x56;",     // past 32 bits
+      "K 32 x53 1 1;S x4e;V x4e 1 x56;",        // a value after a sub-key
       "E x43 x44 x50 1 x41 1 1;K 32 x53 1 1;",  // a key after the entries
       "E x43 x44 x50 0 x41 1 1;",               // an absent entry with a text
       "E x43 x44 x50 1 x41 1;",                 // a field short

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/kernel_handle_win32.h"
+#include "installer/machine_state_text.h"
 #include "tests/end_to_end/fresh_registration.h"
 #include "tests/end_to_end/program_fixture.h"
 #include "tests/support/wine_paths_win32.h"
@@ -41,15 +42,17 @@ std::string InstallationDirectory() {
                           : "C:\\Program Files (x86)\\Zandor Instruments\\VORN";
 }
 
-// msiexec with `arguments` and a verbose log beside the package; its exit code.
-DWORD RunInstaller(const std::string& arguments, const std::string& log) {
-  std::string commandLine = "msiexec.exe " + arguments + " /qn /l*v \"" + log + "\"";
-  STARTUPINFOA startup{};
+// msiexec with `arguments` and a verbose log beside the package; its exit
+// code. Wide, so that a folder outside the ANSI code page reaches it whole.
+DWORD RunInstaller(const std::wstring& arguments, const std::string& log) {
+  std::wstring commandLine =
+      L"msiexec.exe " + arguments + L" /qn /l*v \"" + std::wstring(log.begin(), log.end()) + L"\"";
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &started)) {
-    ADD_FAILURE() << "cannot start " << commandLine;
+    ADD_FAILURE() << "cannot start msiexec for " << log;
     return ~0u;
   }
   const OwnedProcess process(started);
@@ -57,11 +60,18 @@ DWORD RunInstaller(const std::string& arguments, const std::string& log) {
   if (::WaitForSingleObject(process.process.Get(), kInstallerWait) == WAIT_OBJECT_0) {
     ::GetExitCodeProcess(process.process.Get(), &code);
   } else {
-    ADD_FAILURE() << commandLine << " did not end";
+    ADD_FAILURE() << "msiexec for " << log << " did not end";
     ::TerminateProcess(process.process.Get(), 99);
     ::WaitForSingleObject(process.process.Get(), 5000);
   }
   return code;
+}
+
+DWORD RunInstaller(const std::string& arguments, const std::string& log) {
+  std::wstring wide(arguments.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(::MultiByteToWideChar(
+      CP_ACP, 0, arguments.data(), static_cast<int>(arguments.size()), wide.data(), static_cast<int>(wide.size()))));
+  return RunInstaller(wide, log);
 }
 
 std::string LogPath(const char* name) {
@@ -543,6 +553,240 @@ TEST_F(MsiPackage, APackageOfTheSameVersionLeavesOneProductAndTheSettings) {
     RemoveProducts();
     Clean();
   }
+}
+
+// ---- The package's later life: removal that always completes, rollback of a
+// removal, programs that hang, install folders, repair and change ----
+
+constexpr char kRecordKey[] = "Software\\Zandor Instruments\\VORN Package";
+
+std::string Log(const char* name) { return ReadFile(LogPath(name)); }
+
+bool Contains(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
+
+std::string OnlyProduct() {
+  const std::vector<std::string> products = InstalledProducts();
+  return products.size() == 1 ? products[0] : std::string();
+}
+
+// A removal completes whatever state the program or the registrations are
+// in: when VORNConfig.exe cannot start, the package removes the
+// registrations itself, and says why in the log as a warning.
+TEST_F(MsiPackage, UninstallCompletesWithoutAWorkingProgram) {
+  struct Case {
+    const char* what;
+    void (*spoil)(const std::string& program);
+    bool programFails;
+  };
+  const Case cases[] = {
+      {"the program deleted", [](const std::string& program) { ::DeleteFileA(program.c_str()); }, true},
+      {"the program not a program",
+       [](const std::string& program) {
+         std::ofstream(program, std::ios::binary | std::ios::trunc) << "not a program";
+       },
+       true},
+      {"the registrations already gone",
+       [](const std::string&) {
+         for (REGSAM view : {kView32, kView64}) {
+           DeleteTree(view, kDevice0404);
+           DeleteTree(view, kDevice0500);
+         }
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Install("VORN_PACKAGE", "install-for-removal"), 0u);
+    const std::string program = InstallationDirectory() + "\\VORNConfig.exe";
+    c.spoil(program);
+
+    ASSERT_EQ(Uninstall(OnlyProduct(), "uninstall-spoiled"), 0u) << "see " << LogPath("uninstall-spoiled");
+
+    ExpectNoRegistrations();
+    EXPECT_TRUE(InstalledProducts().empty());
+    for (const char* file : {"j2534VORN32.INI", "j2534VORN64.INI"}) {
+      EXPECT_EQ(IniValue(WindowsFile(file), "DefaultDirectory", "PresentPath"), std::nullopt) << file;
+    }
+    EXPECT_FALSE(KeyExists(kView32, kMakerKey)) << "the install made it; the removal takes it";
+    const std::string log = Log("uninstall-spoiled");
+    EXPECT_EQ(Contains(log, "RemoveRegistrations: warning: VORNConfig.exe (" + program + ") with arguments \"delete\""),
+              c.programFails);
+    EXPECT_EQ(Contains(log, "RemoveRegistrations: removing the registrations without the program"), c.programFails);
+    RemoveProducts();
+    Clean();
+  }
+}
+
+// The maker's key holds other programs' keys: the removal neither matches
+// them by identity nor changes them, and a record made by hand cannot steer
+// it anywhere else.
+TEST_F(MsiPackage, UninstallTouchesOnlyWhatIsOurs) {
+  ASSERT_EQ(Install("VORN_PACKAGE", "install-beside"), 0u);
+  // Another program's key beside the record, with the registrations' identity.
+  const std::optional<KeyValues> ours = ReadKey(kView32, kDevice0404);
+  ASSERT_TRUE(ours.has_value());
+  const KeyValues driver = {{"Name", ours->at("Name")}, {"Vendor", ours->at("Vendor")}, {"Count", Number(7)}};
+  const std::string driverKey = std::string(kMakerKey) + "\\VORN Driver";
+  WriteKey(kView32, driverKey, driver);
+  WriteKey(kView32, driverKey + "\\Settings", {{"Port", Number(9)}});
+
+  ASSERT_EQ(Uninstall(OnlyProduct(), "uninstall-beside"), 0u);
+  ExpectNoRegistrations();
+  EXPECT_EQ(ReadKey(kView32, driverKey), driver);
+  EXPECT_EQ(ReadKey(kView32, driverKey + "\\Settings"), (KeyValues{{"Port", Number(9)}}));
+  EXPECT_FALSE(KeyExists(kView32, kRecordKey));
+  EXPECT_TRUE(KeyExists(kView32, kMakerKey)) << "another program's key keeps it";
+  Clean();
+
+  // A record by hand that names a key and a settings file of another program.
+  ASSERT_EQ(Install("VORN_PACKAGE", "install-hand-made"), 0u);
+  const std::string victimKey = "Software\\Victim";
+  const std::string victimFile = WindowsFile("victim.ini");
+  WriteKey(kView32, victimKey, {{"Kept", Number(1)}});
+  ::WritePrivateProfileStringA("Section", "Key", "kept", victimFile.c_str());
+  installer::MachineState handMade;
+  installer::KeyState key;
+  key.path = victimKey;
+  key.role = installer::KeyRole::Owned;
+  installer::EntryState entry;
+  entry.file = victimFile;
+  entry.section = "Section";
+  entry.key = "Key";
+  handMade.keys = {key};
+  handMade.entries = {entry};
+  WriteKey(kView32, kRecordKey, {{"State before install", Text(installer::Encode(handMade))}});
+
+  ASSERT_EQ(Uninstall(OnlyProduct(), "uninstall-hand-made"), 0u);
+  EXPECT_EQ(ReadKey(kView32, victimKey), (KeyValues{{"Kept", Number(1)}}));
+  EXPECT_EQ(IniValue(victimFile, "Section", "Key"), "kept");
+  ExpectNoRegistrations();
+  EXPECT_FALSE(KeyExists(kView32, kRecordKey)) << "the record is the package's own";
+  const std::string log = Log("uninstall-hand-made");
+  EXPECT_TRUE(Contains(log, "RestoreInstallationDirectory: the recorded state is refused: HKLM\\Software\\Victim"))
+      << "see " << LogPath("uninstall-hand-made");
+  EXPECT_FALSE(Contains(log, "the machine is back as it was"));
+  DeleteTree(kView32, victimKey);
+  ::DeleteFileA(victimFile.c_str());
+}
+
+// A removal that fails after the registrations went (an action added behind
+// the package's own, switched on by FAILREMOVAL) puts them and PresentPath
+// back, value for value.
+TEST_F(MsiPackage, ARemovalThatFailsAfterUnregisterIsRolledBack) {
+  ConfigureMachine();
+  ASSERT_EQ(Install("VORN_HOOKED_PACKAGE", "install-hooked", "ADDRESS=10.3.3.3"), 0u);
+  const std::string product = OnlyProduct();
+  ASSERT_FALSE(product.empty());
+  const MachineState before = ReadMachine();
+
+  EXPECT_NE(RunInstaller("/x " + product + " FAILREMOVAL=1", LogPath("uninstall-failing")), 0u);
+
+  const std::string log = Log("uninstall-failing");
+  const std::size_t failed = log.find("FailRemoval. Return value 0.");
+  ASSERT_NE(failed, std::string::npos) << "the injected failure did not happen; see " << LogPath("uninstall-failing");
+  EXPECT_LT(log.find("RemoveRegistrations: running VORNConfig.exe"), failed);
+  EXPECT_NE(log.find("UndoRemoval: the machine is back as it was", failed), std::string::npos);
+  ExpectSameMachine(before, ReadMachine());
+}
+
+// A program of the package that never ends (a test double run as the
+// package runs its own, with a wait of 2 s) is ended, and the install fails
+// with the reason in the log and rolls back.
+TEST_F(MsiPackage, AProgramThatHangsEndsTheInstallAfterItsWait) {
+  const MachineState before = ReadMachine();
+  const std::string hanging = WinePath(Environment("VORN_HANGING_PROGRAM"));
+  EXPECT_EQ(Install("VORN_HOOKED_PACKAGE", "install-hanging", "HANGINGPROGRAM=\"" + hanging + "\""),
+            static_cast<DWORD>(ERROR_INSTALL_FAILURE));
+  const std::string log = Log("install-hanging");
+  EXPECT_TRUE(Contains(log, "hanging_program.exe: hanging_program: waiting for ever"));
+  EXPECT_TRUE(Contains(log, "RunProgram: hanging_program.exe (" + hanging +
+                                ") with arguments \"\" did not end within 2 s; it was ended"))
+      << "see " << LogPath("install-hanging");
+  EXPECT_TRUE(Contains(log, "UndoInstall: the machine is back as it was"));
+  EXPECT_TRUE(InstalledProducts().empty());
+  ExpectSameMachine(before, ReadMachine());
+}
+
+// An install folder the registrations cannot hold is refused before anything
+// is written, the log naming it and why.
+TEST_F(MsiPackage, AnInstallFolderTheRegistrationsCannotHoldIsRefused) {
+  struct Case {
+    std::wstring folder;
+    std::string logged;
+    std::string reason;
+  };
+  const std::string longName(250, 'v');
+  const Case cases[] = {
+      {L"C:\\Zubeh\u00f6r \u0141\u00f3d\u017a", "C:\\Zubeh<U+00F6>r <U+0141><U+00F3>d<U+017A>",
+       "it has characters outside the system's ANSI code page"},
+      {L"C:\\" + std::wstring(longName.begin(), longName.end()), "C:\\" + longName,
+       "the path C:\\" + longName + "\\VORNConfig.exe would have 268 characters; Windows allows 259"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    const MachineState before = ReadMachine();
+    const std::string path = Package("VORN_PACKAGE");
+    const std::wstring package(path.begin(), path.end());
+    EXPECT_EQ(RunInstaller(L"/i \"" + package + L"\" INSTALLDIR=\"" + c.folder + L"\"", LogPath("install-folder")),
+              static_cast<DWORD>(ERROR_INSTALL_FAILURE));
+    const std::string log = Log("install-folder");
+    EXPECT_TRUE(Contains(log, "CheckInstallationFolder: The install folder \"" + c.logged))
+        << "see " << LogPath("install-folder");
+    EXPECT_TRUE(Contains(log, "cannot be used: " + c.reason));
+    EXPECT_TRUE(InstalledProducts().empty());
+    EXPECT_EQ(::GetFileAttributesW(c.folder.c_str()), INVALID_FILE_ATTRIBUTES);
+    ExpectSameMachine(before, ReadMachine());
+  }
+}
+
+// A repair (the Apps list's Repair; msiexec /fa does not work under Wine)
+// brings every registration back whole and keeps the user's settings.
+TEST_F(MsiPackage, RepairBringsBackTheRegistrationsAndKeepsTheUsersSettings) {
+  ASSERT_EQ(Install("VORN_PACKAGE", "install-for-repair"), 0u);
+  WriteUserChoices();
+  DeleteTree(kView64, kDevice0500);
+  WriteKey(kView32, kDevice0500, {{"FunctionLibrary", Text("C:\\elsewhere.dll")}});
+
+  ASSERT_EQ(Install("VORN_PACKAGE", "repair", "REINSTALL=ALL REINSTALLMODE=omus"), 0u) << "see " << LogPath("repair");
+
+  const std::string installation = InstallationDirectory();
+  for (const Registration& r : FreshRegistrations(installation)) {
+    SCOPED_TRACE(std::string(r.device) + ", " + ViewName(r.view));
+    KeyValues expected = r.expected;
+    const bool deleted = r.view == kView64 && r.device == std::string(kDevice0500);
+    if (!deleted) {
+      for (const auto& [name, value] : kUserChoices) expected[name] = value;
+      if (r.device == std::string(kDevice0404)) expected["IPAddress"] = Text(kUserAddress);
+    }
+    EXPECT_EQ(ReadKey(r.view, r.device), expected);
+  }
+  const std::string log = Log("repair");
+  EXPECT_TRUE(Contains(log, ": RepairRegistration."));
+  EXPECT_TRUE(Contains(log, ": RepairAllRegistrations."));
+  EXPECT_EQ(InstalledProducts().size(), 1u);
+}
+
+// ADDRESS on an installed product is applied as at the first install; a bad
+// one is refused and changes nothing.
+TEST_F(MsiPackage, AnAddressOnAnInstalledProductIsApplied) {
+  ASSERT_EQ(Install("VORN_PACKAGE", "install-before-address"), 0u);
+  ASSERT_EQ(Install("VORN_PACKAGE", "change-address", "ADDRESS=10.4.4.4"), 0u) << "see " << LogPath("change-address");
+  const auto expectAddress = [](const char* address) {
+    for (REGSAM view : {kView32, kView64}) {
+      const std::optional<KeyValues> values = ReadKey(view, kDevice0404);
+      ASSERT_TRUE(values.has_value()) << ViewName(view);
+      EXPECT_EQ(values->at("IPAddress"), Text(address)) << ViewName(view);
+    }
+    EXPECT_EQ(IniValue(WindowsFile("ZIVORN.ini"), "DeviceInformation1", "IPAddress"), address);
+  };
+  expectAddress("10.4.4.4");
+  EXPECT_TRUE(Contains(Log("change-address"), ": SetAddress."));
+
+  EXPECT_EQ(Install("VORN_PACKAGE", "change-bad-address", "ADDRESS=10.0.0.256"),
+            static_cast<DWORD>(ERROR_INSTALL_FAILURE));
+  EXPECT_TRUE(Contains(Log("change-bad-address"), "ADDRESS \"10.0.0.256\" is not a dotted IPv4 address"));
+  expectAddress("10.4.4.4");
+  EXPECT_EQ(InstalledProducts().size(), 1u);
 }
 
 }  // namespace

@@ -32,15 +32,15 @@ TEST(ProgramCommand, ReadsTheWaitThePathAndTheArguments) {
 TEST(ProgramCommand, RefusesAnotherForm) {
   for (const char* data : {
            "",
-           "\"C:\\VORN\\VORNConfig.exe\" /m",  // no wait (the form before waits)
-           "0 \"C:\\VORN\\VORNConfig.exe\" /m",  // no time at all
+           "\"C:\\VORN\\VORNConfig.exe\" /m",     // no wait (the form before waits)
+           "0 \"C:\\VORN\\VORNConfig.exe\" /m",   // no time at all
            "86401 \"C:\\VORN\\VORNConfig.exe\"",  // more than a day
            "99999999999999999999 \"C:\\x.exe\"",  // past any number
-           "120 C:\\VORN\\VORNConfig.exe /m",    // unquoted
-           "120 \"C:\\VORN\\VORNConfig.exe /m",  // unclosed
-           "120 \"\" /m",                        // no path
-           "120  \"C:\\x.exe\"",                 // two spaces
-           "120 \"C:\\x.exe\"/m",                // an argument stuck to the path
+           "120 C:\\VORN\\VORNConfig.exe /m",     // unquoted
+           "120 \"C:\\VORN\\VORNConfig.exe /m",   // unclosed
+           "120 \"\" /m",                         // no path
+           "120  \"C:\\x.exe\"",                  // two spaces
+           "120 \"C:\\x.exe\"/m",                 // an argument stuck to the path
            "-5 \"C:\\x.exe\"",
        }) {
     EXPECT_FALSE(ReadProgramCommand(data).has_value()) << data;

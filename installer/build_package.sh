@@ -64,7 +64,7 @@ at_build_date wixl -a "$arch" -D Arch="$arch" -D Version="$version" -D ProductCo
 # wixl 0.101 writes every custom action that is not deferred as an immediate
 # one. Make the rollback actions ones: a function of a DLL in the Binary table (1), run
 # from the script (0x400) on rollback (0x100), without impersonation (0x800).
-for rollback in UndoInstall UndoRemoval; do
+for rollback in UndoInstall UndoRemoval UndoFirewallRules UndoFirewallRemoval; do
   at_build_date msibuild "$partial" -q "UPDATE \`CustomAction\` SET \`Type\` = 3329 WHERE \`Action\` = '$rollback'"
 done
 # It also drops UpgradeVersion/@IncludeMaximum: the older-version search takes

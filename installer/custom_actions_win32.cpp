@@ -15,6 +15,8 @@
 #include "base/windows_error_text_win32.h"
 #include "installer/action_log_win32.h"
 #include "installer/ansi_text_win32.h"
+#include "installer/firewall_rules.h"
+#include "installer/firewall_rules_win32.h"
 #include "installer/installation_folder.h"
 #include "installer/machine_state_text.h"
 #include "installer/machine_state_win32.h"
@@ -214,7 +216,57 @@ void DropRecord(const ActionLog& log) {
   }
 }
 
+// Adds or removes the firewall rules of the programs in the install folder
+// (CustomActionData). Never a failure: without its rule a program still
+// works, only Detect may not hear the devices' answers; each rule not done is
+// logged, as a warning when `warn`.
+UINT ChangeFirewallRules(const ActionLog& log, bool add, bool warn) {
+  const std::string directory = vorn::InstallationDirectoryFromFolder(vorn::installer::CustomActionData(log.Install()));
+  const std::vector<vorn::installer::FirewallRule> rules = vorn::installer::ProductFirewallRules(directory);
+  vorn::installer::Win32FirewallRules firewall;
+  const std::vector<std::string> problems =
+      add ? vorn::installer::AddRules(firewall, rules) : vorn::installer::RemoveRules(firewall, rules);
+  for (const std::string& problem : problems) {
+    const std::string line = problem + (add ? "; Detect may not hear the devices through Windows Firewall" : "");
+    if (warn) {
+      log.Warning(line);
+    } else {
+      log.Info(line);
+    }
+  }
+  for (const vorn::installer::FirewallRule& rule : rules) {
+    if (problems.empty())
+      log.Info((add ? "added the firewall rule \"" : "removed the firewall rule \"") + rule.name + "\"");
+  }
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
+
+// Lets the devices' mDNS answers through Windows Firewall to the installed
+// programs (firewall_rules.h).
+extern "C" __declspec(dllexport) UINT __stdcall AddFirewallRules(MSIHANDLE install) {
+  return Guarded(install, "AddFirewallRules",
+                 [&](const ActionLog& log) -> UINT { return ChangeFirewallRules(log, true, true); });
+}
+
+// On rollback of a first install: the rules go again.
+extern "C" __declspec(dllexport) UINT __stdcall UndoFirewallRules(MSIHANDLE install) {
+  return Guarded(install, "UndoFirewallRules",
+                 [&](const ActionLog& log) -> UINT { return ChangeFirewallRules(log, false, false); });
+}
+
+// On removal: the rules go with the programs.
+extern "C" __declspec(dllexport) UINT __stdcall RemoveFirewallRules(MSIHANDLE install) {
+  return Guarded(install, "RemoveFirewallRules",
+                 [&](const ActionLog& log) -> UINT { return ChangeFirewallRules(log, false, true); });
+}
+
+// On rollback of a removal: the rules come back.
+extern "C" __declspec(dllexport) UINT __stdcall UndoFirewallRemoval(MSIHANDLE install) {
+  return Guarded(install, "UndoFirewallRemoval",
+                 [&](const ActionLog& log) -> UINT { return ChangeFirewallRules(log, true, false); });
+}
 
 // Before anything is written: the install folder must be one the
 // registrations can hold, its text whole in the ANSI code page the programs

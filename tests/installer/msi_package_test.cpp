@@ -789,5 +789,56 @@ TEST_F(MsiPackage, AnAddressOnAnInstalledProductIsApplied) {
   EXPECT_EQ(InstalledProducts().size(), 1u);
 }
 
+// Windows Firewall's policy class, and where COM finds its DLL.
+constexpr char kFirewallPolicyServer[] =
+    "Software\\Classes\\CLSID\\{E2B3C97F-6AE1-41AC-817A-F6F92166D7DD}\\InprocServer32";
+
+// The package adds a firewall rule for each program so that Detect hears the
+// devices. Wine's firewall (hnetcfg) takes the rules and keeps none; with its
+// class pointed at a DLL that is not there, the firewall cannot be reached,
+// and the install and the removal go through with that as a warning in the
+// log. (The rules' fields and their calls: installer_decisions_test.)
+TEST_F(MsiPackage, TheFirewallRulesComeAndGoAndARefusalIsAWarning) {
+  struct Case {
+    const char* what;
+    bool reachable;
+    const char* added;
+    const char* removed;
+  };
+  const Case cases[] = {
+      {"Wine's firewall", true, "AddFirewallRules: added the firewall rule \"VORN Config Utility (",
+       "RemoveFirewallRules: removed the firewall rule \"VORN Config Utility ("},
+      {"no firewall", false, "AddFirewallRules: warning: cannot add the firewall rule \"VORN Config Utility (",
+       "RemoveFirewallRules: warning: cannot remove the firewall rule \"VORN Config Utility ("},
+  };
+  std::map<REGSAM, std::optional<KeyValues>> servers;
+  for (REGSAM view : {kView32, kView64}) servers[view] = ReadKey(view, kFirewallPolicyServer);
+  ASSERT_TRUE(servers[kView64].has_value()) << "Wine registers its firewall class";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.reachable) {
+      for (REGSAM view : {kView32, kView64})
+        WriteKey(view, kFirewallPolicyServer, {{"", Text("vorn-no-firewall.dll")}});
+    }
+    const DWORD installed = Install("VORN_PACKAGE", "install-firewall");
+    const DWORD removed = Uninstall(OnlyProduct(), "uninstall-firewall");
+    for (REGSAM view : {kView32, kView64}) {
+      if (servers[view]) WriteKey(view, kFirewallPolicyServer, *servers[view]);
+    }
+    EXPECT_EQ(installed, 0u);
+    EXPECT_EQ(removed, 0u);
+    for (const char* program : {"VORNConfig.exe", "vornctl.exe"}) {
+      EXPECT_TRUE(Contains(Log("install-firewall"), c.added + std::string(program) + ")\""))
+          << program << "; see " << LogPath("install-firewall");
+      EXPECT_TRUE(Contains(Log("uninstall-firewall"), c.removed + std::string(program) + ")\""))
+          << program << "; see " << LogPath("uninstall-firewall");
+    }
+    EXPECT_TRUE(InstalledProducts().empty());
+    ExpectNoRegistrations();
+    RemoveProducts();
+    Clean();
+  }
+}
+
 }  // namespace
 }  // namespace vorn::testing

@@ -46,17 +46,25 @@ class ActionLog {
 };
 
 // Runs an action's body so that nothing escapes the entry point: an exception
-// fails the install, with its reason in the log.
+// fails the install, with its reason in the log; in a removal's action, which
+// must never fail a removal, it is a warning.
+enum class OnUnexpected { Fail, Warn };
 template <class Body>
-UINT Guarded(MSIHANDLE install, const char* action, Body body) {
+UINT Guarded(MSIHANDLE install, const char* action, Body body, OnUnexpected unexpected = OnUnexpected::Fail) {
   const ActionLog log(install, action);
+  std::string reason;
   try {
     return body(log);
   } catch (const std::exception& error) {
-    log.Info(std::string("stopped by an unexpected failure: ") + error.what());
+    reason = std::string("stopped by an unexpected failure: ") + error.what();
   } catch (...) {
-    log.Info("stopped by an unexpected failure");
+    reason = "stopped by an unexpected failure";
   }
+  if (unexpected == OnUnexpected::Warn) {
+    log.Warning(reason);
+    return ERROR_SUCCESS;
+  }
+  log.Info(reason);
   return ERROR_INSTALL_FAILURE;
 }
 

@@ -36,6 +36,7 @@ using vorn::installer::ActionLog;
 using vorn::installer::Guarded;
 using vorn::installer::MachinePlaces;
 using vorn::installer::MachineState;
+using vorn::installer::OnUnexpected;
 using vorn::installer::Property;
 using vorn::installer::RegistryView;
 
@@ -203,7 +204,7 @@ std::optional<std::string> ReadRecord(std::string& problem) {
     }
     if (status == ERROR_SUCCESS) return std::string(text.data());
   }
-  problem = Reason(status);
+  problem = status == ERROR_SUCCESS ? "it kept growing while it was read" : Reason(status);
   return std::nullopt;
 }
 
@@ -246,8 +247,9 @@ UINT ChangeFirewallRules(const ActionLog& log, bool add, bool warn) {
 // Lets the devices' mDNS answers through Windows Firewall to the installed
 // programs (firewall_rules.h).
 extern "C" __declspec(dllexport) UINT __stdcall AddFirewallRules(MSIHANDLE install) {
-  return Guarded(install, "AddFirewallRules",
-                 [&](const ActionLog& log) -> UINT { return ChangeFirewallRules(log, true, true); });
+  return Guarded(
+      install, "AddFirewallRules", [&](const ActionLog& log) -> UINT { return ChangeFirewallRules(log, true, true); },
+      OnUnexpected::Warn);
 }
 
 // On rollback of a first install: the rules go again.
@@ -258,8 +260,9 @@ extern "C" __declspec(dllexport) UINT __stdcall UndoFirewallRules(MSIHANDLE inst
 
 // On removal: the rules go with the programs.
 extern "C" __declspec(dllexport) UINT __stdcall RemoveFirewallRules(MSIHANDLE install) {
-  return Guarded(install, "RemoveFirewallRules",
-                 [&](const ActionLog& log) -> UINT { return ChangeFirewallRules(log, false, true); });
+  return Guarded(
+      install, "RemoveFirewallRules",
+      [&](const ActionLog& log) -> UINT { return ChangeFirewallRules(log, false, true); }, OnUnexpected::Warn);
 }
 
 // On rollback of a removal: the rules come back.
@@ -329,24 +332,28 @@ extern "C" __declspec(dllexport) UINT __stdcall WriteInstallationDirectory(MSIHA
 // names any other place is refused. Whatever is not done is a warning: a
 // removal always completes.
 extern "C" __declspec(dllexport) UINT __stdcall RestoreInstallationDirectory(MSIHANDLE install) {
-  return Guarded(install, "RestoreInstallationDirectory", [&](const ActionLog& log) -> UINT {
-    std::string problem;
-    const std::optional<std::string> text = ReadRecord(problem);
-    if (!text) {
-      log.Warning("the record of the PresentPath before the install in HKLM\\" + std::string(kRecordKey) +
-                  " cannot be read: " + problem + "; PresentPath stays");
-      DropRecord(log);
-      return ERROR_SUCCESS;
-    }
-    const auto before = KnownState(log, *text, InstallationDirectoryPlaces());
-    if (!before) {
-      log.Warning("the record in HKLM\\" + std::string(kRecordKey) + " is not used; PresentPath stays");
-      DropRecord(log);
-      return ERROR_SUCCESS;
-    }
-    vorn::IgnoreResult(RestoreLogged(log, *before, true), "a removal completes; each place not restored was logged");
-    return ERROR_SUCCESS;
-  });
+  return Guarded(
+      install, "RestoreInstallationDirectory",
+      [&](const ActionLog& log) -> UINT {
+        std::string problem;
+        const std::optional<std::string> text = ReadRecord(problem);
+        if (!text) {
+          log.Warning("the record of the PresentPath before the install in HKLM\\" + std::string(kRecordKey) +
+                      " cannot be read: " + problem + "; PresentPath stays");
+          DropRecord(log);
+          return ERROR_SUCCESS;
+        }
+        const auto before = KnownState(log, *text, InstallationDirectoryPlaces());
+        if (!before) {
+          log.Warning("the record in HKLM\\" + std::string(kRecordKey) + " is not used; PresentPath stays");
+          DropRecord(log);
+          return ERROR_SUCCESS;
+        }
+        vorn::IgnoreResult(RestoreLogged(log, *before, true),
+                           "a removal completes; each place not restored was logged");
+        return ERROR_SUCCESS;
+      },
+      OnUnexpected::Warn);
 }
 
 // Before the first write (immediate, so before the script runs): what the
@@ -394,22 +401,26 @@ extern "C" __declspec(dllexport) UINT __stdcall RunProgram(MSIHANDLE install) {
 // registrations itself with the programs' own removal code. Whatever stays is
 // a warning with Windows' reason.
 extern "C" __declspec(dllexport) UINT __stdcall RemoveRegistrations(MSIHANDLE install) {
-  return Guarded(install, "RemoveRegistrations", [&](const ActionLog& log) -> UINT {
-    const std::string data = vorn::installer::CustomActionData(install);
-    const auto command = vorn::installer::ReadProgramCommand(data);
-    if (command && vorn::installer::RunProgram(log, *command, true).end == vorn::installer::ProgramEnd::Succeeded) {
-      return ERROR_SUCCESS;
-    }
-    log.Info("removing the registrations without the program");
-    vorn::Win32Registry registry;
-    vorn::Win32SystemInfo system;
-    const vorn::WriteFailures failures = vorn::RemoveAllRegistrations(registry, system);
-    for (const vorn::WriteFailure& failure : failures) {
-      log.Warning(vorn::FailureSubject(failure) + " stays: " + Reason(failure.code));
-    }
-    if (failures.empty()) log.Info("the registrations are removed");
-    return ERROR_SUCCESS;
-  });
+  return Guarded(
+      install, "RemoveRegistrations",
+      [&](const ActionLog& log) -> UINT {
+        const std::string data = vorn::installer::CustomActionData(install);
+        const auto command = vorn::installer::ReadProgramCommand(data);
+        if (!command) log.Warning("not a program to run: \"" + data + "\"");
+        if (command && vorn::installer::RunProgram(log, *command, true).end == vorn::installer::ProgramEnd::Succeeded) {
+          return ERROR_SUCCESS;
+        }
+        log.Info("removing the registrations without the program");
+        vorn::Win32Registry registry;
+        vorn::Win32SystemInfo system;
+        const vorn::WriteFailures failures = vorn::RemoveAllRegistrations(registry, system);
+        for (const vorn::WriteFailure& failure : failures) {
+          log.Warning(vorn::FailureSubject(failure) + " stays: " + Reason(failure.code));
+        }
+        if (failures.empty()) log.Info("the registrations are removed");
+        return ERROR_SUCCESS;
+      },
+      OnUnexpected::Warn);
 }
 
 // Before anything is written: ADDRESS by vornctl's own rule for an address.

@@ -73,14 +73,20 @@ std::int32_t Win32FirewallRules::Add(const FirewallRule& rule) {
   HRESULT result = ::CoCreateInstance(CLSID_NetFwRule, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwRule,
                                       reinterpret_cast<void**>(made.Put()));
   INetFwRule* const r = made.Get();
-  PutText(result, [&](BSTR text) { return r->put_Name(text); }, rule.name);
-  PutText(result, [&](BSTR text) { return r->put_Description(text); }, rule.description);
-  PutText(result, [&](BSTR text) { return r->put_ApplicationName(text); }, rule.application);
-  PutText(result, [&](BSTR text) { return r->put_Grouping(text); }, rule.grouping);
+  PutText(
+      result, [&](BSTR text) { return r->put_Name(text); }, rule.name);
+  PutText(
+      result, [&](BSTR text) { return r->put_Description(text); }, rule.description);
+  PutText(
+      result, [&](BSTR text) { return r->put_ApplicationName(text); }, rule.application);
+  PutText(
+      result, [&](BSTR text) { return r->put_Grouping(text); }, rule.grouping);
   // The protocol comes before the ports: they need one that has ports.
   if (SUCCEEDED(result)) result = r->put_Protocol(rule.protocol);
-  PutText(result, [&](BSTR text) { return r->put_LocalPorts(text); }, rule.localPorts);
-  PutText(result, [&](BSTR text) { return r->put_RemoteAddresses(text); }, rule.remoteAddresses);
+  PutText(
+      result, [&](BSTR text) { return r->put_LocalPorts(text); }, rule.localPorts);
+  PutText(
+      result, [&](BSTR text) { return r->put_RemoteAddresses(text); }, rule.remoteAddresses);
   if (SUCCEEDED(result)) result = r->put_Direction(rule.inbound ? NET_FW_RULE_DIR_IN : NET_FW_RULE_DIR_OUT);
   if (SUCCEEDED(result)) result = r->put_Action(rule.allow ? NET_FW_ACTION_ALLOW : NET_FW_ACTION_BLOCK);
   if (SUCCEEDED(result)) result = r->put_Profiles(rule.profiles);

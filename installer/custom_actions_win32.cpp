@@ -48,8 +48,6 @@ constexpr char kMakerKey[] = "Software\\Zandor Instruments";
 constexpr char kRecordKey[] = "Software\\Zandor Instruments\\VORN Package";
 constexpr char kRecordValue[] = "State before install";
 
-std::string Reason(long code) { return vorn::WindowsErrorText(code) + " (Windows error " + std::to_string(code) + ")"; }
-
 // The installed version of a product as Windows Installer packs it
 // (major << 24 | minor << 16 | build), or 0 when unknown.
 unsigned long InstalledVersion(const char* productCode) {
@@ -174,7 +172,7 @@ UINT RecordInstallationDirectory(const ActionLog& log) {
   }
   if (status != ERROR_SUCCESS) {
     log.Info("cannot record the driver settings files' PresentPath in HKLM\\" + std::string(kRecordKey) + ": " +
-             Reason(status));
+             vorn::WindowsReason(status));
     return ERROR_INSTALL_FAILURE;
   }
   return ERROR_SUCCESS;
@@ -204,7 +202,7 @@ std::optional<std::string> ReadRecord(std::string& problem) {
     }
     if (status == ERROR_SUCCESS) return std::string(text.data());
   }
-  problem = status == ERROR_SUCCESS ? "it kept growing while it was read" : Reason(status);
+  problem = status == ERROR_SUCCESS ? "it kept growing while it was read" : vorn::WindowsReason(status);
   return std::nullopt;
 }
 
@@ -213,7 +211,7 @@ std::optional<std::string> ReadRecord(std::string& problem) {
 void DropRecord(const ActionLog& log) {
   const LSTATUS status = ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, KEY_WOW64_32KEY, 0);
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
-    log.Warning("HKLM\\" + std::string(kRecordKey) + " stays: " + Reason(status));
+    log.Warning("HKLM\\" + std::string(kRecordKey) + " stays: " + vorn::WindowsReason(status));
   }
 }
 
@@ -415,7 +413,7 @@ extern "C" __declspec(dllexport) UINT __stdcall RemoveRegistrations(MSIHANDLE in
         vorn::Win32SystemInfo system;
         const vorn::WriteFailures failures = vorn::RemoveAllRegistrations(registry, system);
         for (const vorn::WriteFailure& failure : failures) {
-          log.Warning(vorn::FailureSubject(failure) + " stays: " + Reason(failure.code));
+          log.Warning(vorn::FailureSubject(failure) + " stays: " + vorn::WindowsReason(failure.code));
         }
         if (failures.empty()) log.Info("the registrations are removed");
         return ERROR_SUCCESS;

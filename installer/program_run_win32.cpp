@@ -12,9 +12,7 @@
 namespace vorn::installer {
 namespace {
 
-std::string Reason(const std::string& what, DWORD code) {
-  return what + ": " + WindowsErrorText(static_cast<long>(code)) + " (Windows error " + std::to_string(code) + ")";
-}
+std::string Reason(const std::string& what, DWORD code) { return what + ": " + WindowsReason(static_cast<long>(code)); }
 
 // Logs each line of `pending` that is complete (all of it when `last`).
 void LogLines(const ActionLog& log, const std::string& prefix, std::string& pending, bool last) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/kernel_handle_win32.h"
+#include "base/windows_error_text_win32.h"
 #include "store/registration_maintenance.h"
 #include "store/registry_layout.h"
 #include "store/registry_win32.h"
@@ -16,9 +17,7 @@ std::string Describe(RegistryView view, const std::string& path) {
   return "HKLM\\" + path + (view == RegistryView::Bits64 ? " (64-bit view)" : " (32-bit view)");
 }
 
-std::string Failed(const std::string& what, LSTATUS status) {
-  return what + ": Windows error " + std::to_string(status);
-}
+std::string Failed(const std::string& what, LSTATUS status) { return what + ": " + WindowsReason(status); }
 
 // Opens HKLM\path in `view`; the status when it cannot.
 LSTATUS OpenKey(RegistryView view, const std::string& path, REGSAM access, UniqueRegistryKey& key) {

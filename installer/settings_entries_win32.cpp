@@ -6,12 +6,16 @@
 #include <cstring>
 #include <optional>
 
+#include "base/windows_error_text_win32.h"
+
 namespace vorn::installer {
 namespace {
 
 bool SameName(const std::string& a, const std::string& b) { return ::_stricmp(a.c_str(), b.c_str()) == 0; }
 
-std::string Failed(const std::string& what, DWORD status) { return what + ": Windows error " + std::to_string(status); }
+std::string Failed(const std::string& what, DWORD status) {
+  return what + ": " + WindowsReason(static_cast<long>(status));
+}
 
 bool FileExists(const std::string& file) { return ::GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

@@ -569,49 +569,69 @@ std::string OnlyProduct() {
   return products.size() == 1 ? products[0] : std::string();
 }
 
-// A removal completes whatever state the program or the registrations are
-// in: when VORNConfig.exe cannot start, the package removes the
-// registrations itself, and says why in the log as a warning.
-TEST_F(MsiPackage, UninstallCompletesWithoutAWorkingProgram) {
+// A removal completes whatever state the program, the registrations or the
+// settings files are in: when VORNConfig.exe cannot start, the package
+// removes the registrations itself; what it cannot do is a warning in the
+// log, with Windows' reason.
+TEST_F(MsiPackage, UninstallCompletesWithoutAWorkingProgramOrAWritableSettingsFile) {
   struct Case {
     const char* what;
-    void (*spoil)(const std::string& program);
-    bool programFails;
+    // Spoils the installed machine; what it returns is held open until the removal ends.
+    UniqueFileHandle (*spoil)(const std::string& program);
+    // In the log as a warning; nullptr: no warning at all.
+    const char* warning;
+    bool presentPathRestored;
   };
   const Case cases[] = {
-      {"the program deleted", [](const std::string& program) { ::DeleteFileA(program.c_str()); }, true},
+      {"the program deleted",
+       [](const std::string& program) {
+         ::DeleteFileA(program.c_str());
+         return UniqueFileHandle();
+       },
+       "RemoveRegistrations: warning: VORNConfig.exe (", true},
       {"the program not a program",
        [](const std::string& program) {
          std::ofstream(program, std::ios::binary | std::ios::trunc) << "not a program";
+         return UniqueFileHandle();
        },
-       true},
+       "RemoveRegistrations: warning: VORNConfig.exe (", true},
       {"the registrations already gone",
        [](const std::string&) {
          for (REGSAM view : {kView32, kView64}) {
            DeleteTree(view, kDevice0404);
            DeleteTree(view, kDevice0500);
          }
+         return UniqueFileHandle();
        },
-       false},
+       nullptr, true},
+      {"a driver settings file held open by another program",
+       [](const std::string&) {
+         return UniqueFileHandle(::CreateFileA(WindowsFile("j2534VORN32.INI").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                               nullptr, OPEN_EXISTING, 0, nullptr));
+       },
+       "RestoreInstallationDirectory: warning: cannot ", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(Install("VORN_PACKAGE", "install-for-removal"), 0u);
     const std::string program = InstallationDirectory() + "\\VORNConfig.exe";
-    c.spoil(program);
-
-    ASSERT_EQ(Uninstall(OnlyProduct(), "uninstall-spoiled"), 0u) << "see " << LogPath("uninstall-spoiled");
-
+    {
+      const UniqueFileHandle held = c.spoil(program);
+      ASSERT_EQ(Uninstall(OnlyProduct(), "uninstall-spoiled"), 0u) << "see " << LogPath("uninstall-spoiled");
+    }
     ExpectNoRegistrations();
     EXPECT_TRUE(InstalledProducts().empty());
-    for (const char* file : {"j2534VORN32.INI", "j2534VORN64.INI"}) {
-      EXPECT_EQ(IniValue(WindowsFile(file), "DefaultDirectory", "PresentPath"), std::nullopt) << file;
-    }
+    EXPECT_EQ(IniValue(WindowsFile("j2534VORN64.INI"), "DefaultDirectory", "PresentPath"), std::nullopt);
+    EXPECT_EQ(IniValue(WindowsFile("j2534VORN32.INI"), "DefaultDirectory", "PresentPath").has_value(),
+              !c.presentPathRestored);
     EXPECT_FALSE(KeyExists(kView32, kMakerKey)) << "the install made it; the removal takes it";
     const std::string log = Log("uninstall-spoiled");
-    EXPECT_EQ(Contains(log, "RemoveRegistrations: warning: VORNConfig.exe (" + program + ") with arguments \"delete\""),
-              c.programFails);
-    EXPECT_EQ(Contains(log, "RemoveRegistrations: removing the registrations without the program"), c.programFails);
+    if (c.warning != nullptr) {
+      EXPECT_TRUE(Contains(log, c.warning)) << "see " << LogPath("uninstall-spoiled");
+      EXPECT_TRUE(Contains(log, "(Windows error ")) << "Windows' reason";
+    } else {
+      EXPECT_FALSE(Contains(log, ": warning: ")) << "see " << LogPath("uninstall-spoiled");
+    }
     RemoveProducts();
     Clean();
   }

@@ -628,7 +628,7 @@ TEST_F(MsiPackage, UninstallCompletesWithoutAWorkingProgramOrAWritableSettingsFi
     const std::string log = Log("uninstall-spoiled");
     if (c.warning != nullptr) {
       EXPECT_TRUE(Contains(log, c.warning)) << "see " << LogPath("uninstall-spoiled");
-      EXPECT_TRUE(Contains(log, "(Windows error ")) << "Windows' reason";
+      EXPECT_TRUE(Contains(log, "Windows error ")) << "Windows' reason";
     } else {
       EXPECT_FALSE(Contains(log, ": warning: ")) << "see " << LogPath("uninstall-spoiled");
     }

@@ -233,9 +233,9 @@ UINT ChangeFirewallRules(const ActionLog& log, bool add, bool warn) {
       log.Info(line);
     }
   }
+  if (!problems.empty()) return ERROR_SUCCESS;
   for (const vorn::installer::FirewallRule& rule : rules) {
-    if (problems.empty())
-      log.Info((add ? "added the firewall rule \"" : "removed the firewall rule \"") + rule.name + "\"");
+    log.Info((add ? "added the firewall rule \"" : "removed the firewall rule \"") + rule.name + "\"");
   }
   return ERROR_SUCCESS;
 }

@@ -689,6 +689,45 @@ TEST_F(MsiPackage, UninstallTouchesOnlyWhatIsOurs) {
   ::DeleteFileA(victimFile.c_str());
 }
 
+// The record is read at its size, however large: here one that says the
+// record key was there before the install, with a value larger than 64 KiB,
+// and that PresentPath was "C:\Old".
+TEST_F(MsiPackage, ARecordLargerThan64KiBIsReadWhole) {
+  ASSERT_EQ(Install("VORN_PACKAGE", "install-large-record"), 0u);
+  installer::MachineState record;
+  installer::KeyState key;
+  key.path = kRecordKey;
+  key.existed = true;
+  key.values = {{"Padding", REG_BINARY, std::vector<std::uint8_t>(40000, 0xAB)}};
+  installer::KeyState maker;
+  maker.path = kMakerKey;
+  maker.role = installer::KeyRole::Container;
+  maker.existed = true;
+  record.keys = {key, maker};
+  for (const char* file : {"j2534VORN32.INI", "j2534VORN64.INI"}) {
+    installer::EntryState entry;
+    entry.file = WindowsFile(file);
+    entry.section = "DefaultDirectory";
+    entry.key = "PresentPath";
+    entry.text = "C:\\Old";
+    entry.sectionExisted = entry.fileExisted = true;
+    record.entries.push_back(entry);
+  }
+  const std::string text = installer::Encode(record);
+  ASSERT_GT(text.size(), 65536u);
+  WriteKey(kView32, kRecordKey, {{"State before install", Text(text)}});
+
+  ASSERT_EQ(Uninstall(OnlyProduct(), "uninstall-large-record"), 0u);
+  EXPECT_TRUE(Contains(Log("uninstall-large-record"), "RestoreInstallationDirectory: the machine is back as it was"))
+      << "see " << LogPath("uninstall-large-record");
+  for (const char* file : {"j2534VORN32.INI", "j2534VORN64.INI"}) {
+    EXPECT_EQ(IniValue(WindowsFile(file), "DefaultDirectory", "PresentPath"), "C:\\Old") << file;
+  }
+  const std::optional<KeyValues> kept = ReadKey(kView32, kRecordKey);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->at("Padding"), (Stored{REG_BINARY, std::vector<std::uint8_t>(40000, 0xAB)}));
+}
+
 // A removal that fails after the registrations went (an action added behind
 // the package's own, switched on by FAILREMOVAL) puts them and PresentPath
 // back, value for value.

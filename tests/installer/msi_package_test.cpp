@@ -757,7 +757,9 @@ TEST_F(MsiPackage, AProgramThatHangsEndsTheInstallAfterItsWait) {
   EXPECT_EQ(Install("VORN_HOOKED_PACKAGE", "install-hanging", "HANGINGPROGRAM=\"" + hanging + "\""),
             static_cast<DWORD>(ERROR_INSTALL_FAILURE));
   const std::string log = Log("install-hanging");
-  EXPECT_TRUE(Contains(log, "hanging_program.exe: hanging_program: waiting for ever"));
+  const std::string folder = hanging.substr(0, hanging.find_last_of('\\'));
+  EXPECT_TRUE(Contains(log, "hanging_program.exe: hanging_program: started in " + folder + ", waiting for ever"))
+      << "it starts in its own folder; see " << LogPath("install-hanging");
   EXPECT_TRUE(Contains(log, "RunProgram: hanging_program.exe (" + hanging +
                                 ") with arguments \"\" did not end within 2 s; it was ended"))
       << "see " << LogPath("install-hanging");

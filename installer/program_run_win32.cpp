@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/ignore_result.h"
@@ -83,32 +84,29 @@ std::string StartFolder(const ProgramCommand& command) {
   return folder;
 }
 
-}  // namespace
+// A started program and the reading end of the pipe that takes its output.
+struct StartedProgram {
+  OwnedProcess child;
+  UniqueKernelHandle reader;
+};
 
-ProgramOutcome RunProgram(const ActionLog& log, const ProgramCommand& command, bool warnOnly) {
-  const std::string name = ProgramName(command);
-  const std::string described = name + " (" + command.program + ") with arguments \"" + command.arguments + "\"";
-  const auto ended = [&](ProgramEnd end, const std::string& reason) {
-    if (warnOnly) {
-      log.Warning(described + " " + reason);
-    } else {
-      log.Info(described + " " + reason);
-    }
-    return ProgramOutcome{end, reason};
-  };
-
+// Starts the program in `folder` with only the pipe's writing end inherited;
+// nothing, with the reason, when it cannot.
+std::optional<StartedProgram> Start(const ProgramCommand& command, const std::string& folder, std::string& reason) {
   // One pipe for both streams keeps their lines in the order written.
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  UniqueKernelHandle reader;
+  StartedProgram started;
   UniqueKernelHandle writer;
-  if (!::CreatePipe(reader.Put(), writer.Put(), &inheritable, 0) ||
-      !::SetHandleInformation(reader.Get(), HANDLE_FLAG_INHERIT, 0)) {
-    return ended(ProgramEnd::NotStarted, Reason("could not start: no pipe", ::GetLastError()));
+  if (!::CreatePipe(started.reader.Put(), writer.Put(), &inheritable, 0) ||
+      !::SetHandleInformation(started.reader.Get(), HANDLE_FLAG_INHERIT, 0)) {
+    reason = Reason("could not start: no pipe", ::GetLastError());
+    return std::nullopt;
   }
   HANDLE inherited = writer.Get();
   const UniqueAttributeList attributes = InheritOnly(&inherited);
   if (!attributes) {
-    return ended(ProgramEnd::NotStarted, Reason("could not start: no handle list", ::GetLastError()));
+    reason = Reason("could not start: no handle list", ::GetLastError());
+    return std::nullopt;
   }
   STARTUPINFOEXA startup{};
   startup.StartupInfo.cb = sizeof startup;
@@ -117,48 +115,79 @@ ProgramOutcome RunProgram(const ActionLog& log, const ProgramCommand& command, b
   startup.StartupInfo.hStdError = writer.Get();
   startup.lpAttributeList = attributes.get();
   std::string commandLine = CommandLine(command);
-  const std::string folder = StartFolder(command);
-  PROCESS_INFORMATION started{};
-  log.Info("running " + described + " in " + folder + " (at most " + std::to_string(command.waitSeconds) + " s)");
+  PROCESS_INFORMATION info{};
   if (!::CreateProcessA(command.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                         CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &started)) {
-    return ended(ProgramEnd::NotStarted, Reason("could not start", ::GetLastError()));
+                        folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info)) {
+    reason = Reason("could not start", ::GetLastError());
+    return std::nullopt;
   }
-  const OwnedProcess child(started);
-  // Only the child holds the writing end now: the pipe ends when it does.
-  writer.Reset();
+  started.child = OwnedProcess(info);
+  // Only the child holds the writing end now (`writer` closes it here): the
+  // pipe ends when it does.
+  return started;
+}
 
-  const std::string prefix = name + ": ";
+// Logs the program's lines until it ends or its wait is over (it is then
+// ended); how it ended.
+ProgramEnd Follow(const ActionLog& log, const std::string& prefix, StartedProgram& started, unsigned waitSeconds,
+                  std::string& reason) {
   std::string pending;
-  const ULONGLONG deadline = ::GetTickCount64() + 1000ull * command.waitSeconds;
+  const ULONGLONG deadline = ::GetTickCount64() + 1000ull * waitSeconds;
   for (;;) {
-    const bool open = ReadAvailable(reader.Get(), pending);
+    const bool open = ReadAvailable(started.reader.Get(), pending);
     LogLines(log, prefix, pending, false);
-    const DWORD waited = ::WaitForSingleObject(child.process.Get(), open ? 50 : 200);
+    const DWORD waited = ::WaitForSingleObject(started.child.process.Get(), open ? 50 : 200);
     if (waited == WAIT_OBJECT_0) break;
     if (waited == WAIT_FAILED) {
-      return ended(ProgramEnd::Unknown, Reason("could not be waited for", ::GetLastError()));
+      reason = Reason("could not be waited for", ::GetLastError());
+      return ProgramEnd::Unknown;
     }
     if (::GetTickCount64() >= deadline) {
       LogLines(log, prefix, pending, true);
-      const DWORD code = ::TerminateProcess(child.process.Get(), ERROR_TIMEOUT) ? ERROR_SUCCESS : ::GetLastError();
-      ::WaitForSingleObject(child.process.Get(), 5000);
-      return ended(ProgramEnd::TimedOut,
-                   "did not end within " + std::to_string(command.waitSeconds) + " s" +
-                       (code == ERROR_SUCCESS ? "; it was ended" : "; " + Reason("it could not be ended", code)));
+      const DWORD code =
+          ::TerminateProcess(started.child.process.Get(), ERROR_TIMEOUT) ? ERROR_SUCCESS : ::GetLastError();
+      ::WaitForSingleObject(started.child.process.Get(), 5000);
+      reason = "did not end within " + std::to_string(waitSeconds) + " s" +
+               (code == ERROR_SUCCESS ? "; it was ended" : "; " + Reason("it could not be ended", code));
+      return ProgramEnd::TimedOut;
     }
   }
   // What it wrote last (a program it started may hold the pipe longer: not waited for).
-  IgnoreResult(ReadAvailable(reader.Get(), pending), "the pipe ends with the program or its last writer");
+  IgnoreResult(ReadAvailable(started.reader.Get(), pending), "the pipe ends with the program or its last writer");
   LogLines(log, prefix, pending, true);
   DWORD status = 0;
-  if (!::GetExitCodeProcess(child.process.Get(), &status)) {
-    return ended(ProgramEnd::Unknown, Reason("ended in a way that cannot be told", ::GetLastError()));
+  if (!::GetExitCodeProcess(started.child.process.Get(), &status)) {
+    reason = Reason("ended in a way that cannot be told", ::GetLastError());
+    return ProgramEnd::Unknown;
   }
-  if (status != 0) return ended(ProgramEnd::Failed, "failed with exit status " + std::to_string(status));
-  log.Info(described + " succeeded");
-  return ProgramOutcome{ProgramEnd::Succeeded, std::string()};
+  if (status != 0) {
+    reason = "failed with exit status " + std::to_string(status);
+    return ProgramEnd::Failed;
+  }
+  return ProgramEnd::Succeeded;
+}
+
+}  // namespace
+
+ProgramOutcome RunProgram(const ActionLog& log, const ProgramCommand& command, bool warnOnly) {
+  const std::string name = ProgramName(command);
+  const std::string described = name + " (" + command.program + ") with arguments \"" + command.arguments + "\"";
+  const std::string folder = StartFolder(command);
+  log.Info("running " + described + " in " + folder + " (at most " + std::to_string(command.waitSeconds) + " s)");
+  std::string reason;
+  ProgramEnd end = ProgramEnd::NotStarted;
+  if (std::optional<StartedProgram> started = Start(command, folder, reason)) {
+    end = Follow(log, name + ": ", *started, command.waitSeconds, reason);
+  }
+  if (end == ProgramEnd::Succeeded) {
+    log.Info(described + " succeeded");
+  } else if (warnOnly) {
+    log.Warning(described + " " + reason);
+  } else {
+    log.Info(described + " " + reason);
+  }
+  return ProgramOutcome{end, reason};
 }
 
 }  // namespace vorn::installer

@@ -394,6 +394,30 @@ extern "C" __declspec(dllexport) UINT __stdcall RunProgram(MSIHANDLE install) {
   });
 }
 
+// Runs "vornctl repair" (CustomActionData as RunProgram's) after the quiet
+// start over an existing installation. Its status 1 says that something it
+// cannot mend remains (a driver library that is not installed, say): the
+// registrations are as whole as the machine allows, so that is a warning in
+// the log and the install goes on. Any other failure fails the install.
+extern "C" __declspec(dllexport) UINT __stdcall RunRepair(MSIHANDLE install) {
+  return Guarded(install, "RunRepair", [&](const ActionLog& log) -> UINT {
+    const std::string data = vorn::installer::CustomActionData(install);
+    const auto command = vorn::installer::ReadProgramCommand(data);
+    if (!command) {
+      log.Info("not a program to run: \"" + data + "\"");
+      return ERROR_INSTALL_FAILURE;
+    }
+    const auto outcome = vorn::installer::RunProgram(log, *command, true);
+    if (outcome.end == vorn::installer::ProgramEnd::Succeeded) return ERROR_SUCCESS;
+    if (outcome.end == vorn::installer::ProgramEnd::Failed && outcome.status == 1) {
+      log.Warning("what the repair could not mend stays as it is (listed above); the install goes on");
+      return ERROR_SUCCESS;
+    }
+    log.Info("the repair did not run to its end; the install stops");
+    return ERROR_INSTALL_FAILURE;
+  });
+}
+
 // On removal: runs "VORNConfig.exe delete" as RunProgram does, but never
 // fails: when the program cannot start, fails or hangs, this DLL removes the
 // registrations itself with the programs' own removal code. Whatever stays is

@@ -131,7 +131,7 @@ std::optional<StartedProgram> Start(const ProgramCommand& command, const std::st
 // Logs the program's lines until it ends or its wait is over (it is then
 // ended); how it ended.
 ProgramEnd Follow(const ActionLog& log, const std::string& prefix, StartedProgram& started, unsigned waitSeconds,
-                  std::string& reason) {
+                  DWORD& status, std::string& reason) {
   std::string pending;
   const ULONGLONG deadline = ::GetTickCount64() + 1000ull * waitSeconds;
   for (;;) {
@@ -156,7 +156,6 @@ ProgramEnd Follow(const ActionLog& log, const std::string& prefix, StartedProgra
   // What it wrote last (a program it started may hold the pipe longer: not waited for).
   IgnoreResult(ReadAvailable(started.reader.Get(), pending), "the pipe ends with the program or its last writer");
   LogLines(log, prefix, pending, true);
-  DWORD status = 0;
   if (!::GetExitCodeProcess(started.child.process.Get(), &status)) {
     reason = Reason("ended in a way that cannot be told", ::GetLastError());
     return ProgramEnd::Unknown;
@@ -176,9 +175,10 @@ ProgramOutcome RunProgram(const ActionLog& log, const ProgramCommand& command, b
   const std::string folder = StartFolder(command);
   log.Info("running " + described + " in " + folder + " (at most " + std::to_string(command.waitSeconds) + " s)");
   std::string reason;
+  DWORD status = 0;
   ProgramEnd end = ProgramEnd::NotStarted;
   if (std::optional<StartedProgram> started = Start(command, folder, reason)) {
-    end = Follow(log, name + ": ", *started, command.waitSeconds, reason);
+    end = Follow(log, name + ": ", *started, command.waitSeconds, status, reason);
   }
   if (end == ProgramEnd::Succeeded) {
     log.Info(described + " succeeded");
@@ -187,7 +187,7 @@ ProgramOutcome RunProgram(const ActionLog& log, const ProgramCommand& command, b
   } else {
     log.Info(described + " " + reason);
   }
-  return ProgramOutcome{end, reason};
+  return ProgramOutcome{end, status, reason};
 }
 
 }  // namespace vorn::installer

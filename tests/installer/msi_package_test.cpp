@@ -801,7 +801,8 @@ TEST_F(MsiPackage, AnInstallFolderTheRegistrationsCannotHoldIsRefused) {
 }
 
 // A repair (the Apps list's Repair; msiexec /fa does not work under Wine)
-// brings every registration back whole and keeps the user's settings.
+// brings every registration back whole and keeps the user's settings: a
+// deleted key, a fixed value changed in another.
 TEST_F(MsiPackage, RepairBringsBackTheRegistrationsAndKeepsTheUsersSettings) {
   ASSERT_EQ(Install("VORN_PACKAGE", "install-for-repair"), 0u);
   WriteUserChoices();
@@ -810,17 +811,9 @@ TEST_F(MsiPackage, RepairBringsBackTheRegistrationsAndKeepsTheUsersSettings) {
 
   ASSERT_EQ(Install("VORN_PACKAGE", "repair", "REINSTALL=ALL REINSTALLMODE=omus"), 0u) << "see " << LogPath("repair");
 
-  const std::string installation = InstallationDirectory();
-  for (const Registration& r : FreshRegistrations(installation)) {
-    SCOPED_TRACE(std::string(r.device) + ", " + ViewName(r.view));
-    KeyValues expected = r.expected;
-    const bool deleted = r.view == kView64 && r.device == std::string(kDevice0500);
-    if (!deleted) {
-      for (const auto& [name, value] : kUserChoices) expected[name] = value;
-      if (r.device == std::string(kDevice0404)) expected["IPAddress"] = Text(kUserAddress);
-    }
-    EXPECT_EQ(ReadKey(r.view, r.device), expected);
-  }
+  // The deleted key comes back with the user's logging and pins, which the
+  // surviving keys still hold.
+  ExpectUserChoicesKept(InstallationDirectory());
   const std::string log = Log("repair");
   EXPECT_TRUE(Contains(log, ": RepairRegistration."));
   EXPECT_TRUE(Contains(log, ": RepairAllRegistrations."));

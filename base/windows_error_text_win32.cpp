@@ -23,4 +23,10 @@ std::string WindowsErrorText(long code) {
   return SystemErrorText(code).value_or("Windows error " + std::to_string(code));
 }
 
+std::string WindowsReason(long code) {
+  const std::string number = "Windows error " + std::to_string(code);
+  const std::optional<std::string> text = SystemErrorText(code);
+  return text ? *text + " (" + number + ")" : number;
+}
+
 }  // namespace vorn

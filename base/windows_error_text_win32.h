@@ -10,5 +10,7 @@ namespace vorn {
 std::optional<std::string> SystemErrorText(long code);
 // The same, or "Windows error N" when the system has no text.
 std::string WindowsErrorText(long code);
+// Both, for a log: "Access is denied. (Windows error 5)", or "Windows error N".
+std::string WindowsReason(long code);
 
 }  // namespace vorn

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds the three presets and runs
 # every test: the formatting check, the native unit tests (ASan/UBSan), the fuzzers of the DNS
-# response parser and the PE header reader for a bounded time, the signing and
+# response parser, the PE header reader and the package's machine-state text for a bounded time, the signing and
 # reproducibility checks of the release, and the Windows
 # tests under Wine on a virtual display, inside a pair of network namespaces of
 # their own (no test traffic leaves them).
@@ -57,12 +57,14 @@ echo "== native tests"
 run_ctest native native ctest --preset native -j"$(nproc)"
 
 # The fuzzing budget (VORN_FUZZ_SECONDS, default 60 s) is shared: the PE
-# header reader has a handful of paths and gets a third, the DNS response
-# parser the rest. Each target counts as one test: it ends on the first crash.
+# header reader and the package's machine-state text have a handful of paths
+# and get a quarter each, the DNS response parser the rest. Each target counts
+# as one test: it ends on the first crash.
 fuzz_budget=${VORN_FUZZ_SECONDS:-60}
-pe_seconds=$((fuzz_budget / 3 > 0 ? fuzz_budget / 3 : 1))
-parser_seconds=$((fuzz_budget - pe_seconds > 0 ? fuzz_budget - pe_seconds : 1))
-for run in "response_parser $parser_seconds" "pe_machine $pe_seconds"; do
+pe_seconds=$((fuzz_budget / 4 > 0 ? fuzz_budget / 4 : 1))
+state_seconds=$pe_seconds
+parser_seconds=$((fuzz_budget - pe_seconds - state_seconds > 0 ? fuzz_budget - pe_seconds - state_seconds : 1))
+for run in "response_parser $parser_seconds" "pe_machine $pe_seconds" "machine_state_text $state_seconds"; do
   read -r target seconds <<<"$run"
   echo "== fuzzing $target for $seconds s"
   run_check "fuzzing $target" "no crash in $seconds s" bash scripts/fuzz.sh "$seconds" "$target"

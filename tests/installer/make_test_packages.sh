@@ -58,3 +58,22 @@ msibuild "$failing.partial" \
   -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('FailAfterOwnActions', 1058, 'SystemFolder', '\"[SystemFolder]cmd.exe\" /c exit 1')" \
   -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('FailAfterOwnActions', 'NOT Installed', 4060)"
 mv -f "$failing.partial" "$failing"
+
+# VORNConfig-hooked-ARCH.msi: the package with two hooks that only a test's
+# properties switch on:
+#   FAILREMOVAL=1          a removal fails after all of its own actions (3420),
+#                          so that it rolls back;
+#   HANGINGPROGRAM=PATH    the install runs PATH as it runs its own programs,
+#                          after them (4035), with a wait of 2 s.
+hooked="$out/VORNConfig-hooked-$arch.msi"
+cp "$build/VORNConfig.msi" "$hooked.partial"
+# 51: sets a property (the deferred action's CustomActionData); 3073: a
+# function of the package's DLL (1), deferred (0x400), as the system (0x800).
+msibuild "$hooked.partial" \
+  -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('FailRemoval', 1058, 'SystemFolder', '\"[SystemFolder]cmd.exe\" /c exit 1')" \
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('FailRemoval', 'REMOVE~=\"ALL\" AND FAILREMOVAL', 3420)" \
+  -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('SetRunHangingProgram', 51, 'RunHangingProgram', '2 \"[HANGINGPROGRAM]\"')" \
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('SetRunHangingProgram', 'HANGINGPROGRAM', 1025)" \
+  -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('RunHangingProgram', 3073, 'CustomActions', 'RunProgram')" \
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('RunHangingProgram', 'HANGINGPROGRAM', 4035)"
+mv -f "$hooked.partial" "$hooked"

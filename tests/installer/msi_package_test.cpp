@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/kernel_handle_win32.h"
+#include "installer/machine_state_text.h"
 #include "tests/end_to_end/fresh_registration.h"
 #include "tests/end_to_end/program_fixture.h"
 #include "tests/support/wine_paths_win32.h"
@@ -41,15 +42,17 @@ std::string InstallationDirectory() {
                           : "C:\\Program Files (x86)\\Zandor Instruments\\VORN";
 }
 
-// msiexec with `arguments` and a verbose log beside the package; its exit code.
-DWORD RunInstaller(const std::string& arguments, const std::string& log) {
-  std::string commandLine = "msiexec.exe " + arguments + " /qn /l*v \"" + log + "\"";
-  STARTUPINFOA startup{};
+// msiexec with `arguments` and a verbose log beside the package; its exit
+// code. Wide, so that a folder outside the ANSI code page reaches it whole.
+DWORD RunInstaller(const std::wstring& arguments, const std::string& log) {
+  std::wstring commandLine =
+      L"msiexec.exe " + arguments + L" /qn /l*v \"" + std::wstring(log.begin(), log.end()) + L"\"";
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &started)) {
-    ADD_FAILURE() << "cannot start " << commandLine;
+    ADD_FAILURE() << "cannot start msiexec for " << log;
     return ~0u;
   }
   const OwnedProcess process(started);
@@ -57,11 +60,18 @@ DWORD RunInstaller(const std::string& arguments, const std::string& log) {
   if (::WaitForSingleObject(process.process.Get(), kInstallerWait) == WAIT_OBJECT_0) {
     ::GetExitCodeProcess(process.process.Get(), &code);
   } else {
-    ADD_FAILURE() << commandLine << " did not end";
+    ADD_FAILURE() << "msiexec for " << log << " did not end";
     ::TerminateProcess(process.process.Get(), 99);
     ::WaitForSingleObject(process.process.Get(), 5000);
   }
   return code;
+}
+
+DWORD RunInstaller(const std::string& arguments, const std::string& log) {
+  std::wstring wide(arguments.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(::MultiByteToWideChar(
+      CP_ACP, 0, arguments.data(), static_cast<int>(arguments.size()), wide.data(), static_cast<int>(wide.size()))));
+  return RunInstaller(wide, log);
 }
 
 std::string LogPath(const char* name) {
@@ -661,6 +671,344 @@ TEST_F(MsiPackage, ReplacingTheOtherBuildKeepsTheStartMenuShortcut) {
   const std::string shortcut = ShortcutPath();
   ASSERT_FALSE(shortcut.empty()) << "the other build's removal took the shortcut";
   EXPECT_NE(ReadFile(shortcut).find(InstallationDirectory() + "\\VORNConfig.exe"), std::string::npos) << shortcut;
+
+// ---- The package's later life: removal that always completes, rollback of a
+// removal, programs that hang, install folders, repair and change ----
+
+constexpr char kRecordKey[] = "Software\\Zandor Instruments\\VORN Package";
+
+std::string Log(const char* name) { return ReadFile(LogPath(name)); }
+
+bool Contains(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
+
+std::string OnlyProduct() {
+  const std::vector<std::string> products = InstalledProducts();
+  return products.size() == 1 ? products[0] : std::string();
+}
+
+// A removal completes whatever state the program, the registrations or the
+// settings files are in: when VORNConfig.exe cannot start, the package
+// removes the registrations itself; what it cannot do is a warning in the
+// log, with Windows' reason.
+TEST_F(MsiPackage, UninstallCompletesWithoutAWorkingProgramOrAWritableSettingsFile) {
+  struct Case {
+    const char* what;
+    // Spoils the installed machine; what it returns is held open until the removal ends.
+    UniqueFileHandle (*spoil)(const std::string& program);
+    // In the log as a warning; nullptr: no warning at all.
+    const char* warning;
+    bool presentPathRestored;
+  };
+  const Case cases[] = {
+      {"the program deleted",
+       [](const std::string& program) {
+         ::DeleteFileA(program.c_str());
+         return UniqueFileHandle();
+       },
+       "RemoveRegistrations: warning: VORNConfig.exe (", true},
+      {"the program not a program",
+       [](const std::string& program) {
+         std::ofstream(program, std::ios::binary | std::ios::trunc) << "not a program";
+         return UniqueFileHandle();
+       },
+       "RemoveRegistrations: warning: VORNConfig.exe (", true},
+      {"the registrations already gone",
+       [](const std::string&) {
+         for (REGSAM view : {kView32, kView64}) {
+           DeleteTree(view, kDevice0404);
+           DeleteTree(view, kDevice0500);
+         }
+         return UniqueFileHandle();
+       },
+       nullptr, true},
+      {"a driver settings file held open by another program",
+       [](const std::string&) {
+         return UniqueFileHandle(::CreateFileA(WindowsFile("j2534VORN32.INI").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                               nullptr, OPEN_EXISTING, 0, nullptr));
+       },
+       "RestoreInstallationDirectory: warning: cannot ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Install("VORN_PACKAGE", "install-for-removal"), 0u);
+    const std::string program = InstallationDirectory() + "\\VORNConfig.exe";
+    {
+      const UniqueFileHandle held = c.spoil(program);
+      ASSERT_EQ(Uninstall(OnlyProduct(), "uninstall-spoiled"), 0u) << "see " << LogPath("uninstall-spoiled");
+    }
+    ExpectNoRegistrations();
+    EXPECT_TRUE(InstalledProducts().empty());
+    EXPECT_EQ(IniValue(WindowsFile("j2534VORN64.INI"), "DefaultDirectory", "PresentPath"), std::nullopt);
+    EXPECT_EQ(IniValue(WindowsFile("j2534VORN32.INI"), "DefaultDirectory", "PresentPath").has_value(),
+              !c.presentPathRestored);
+    EXPECT_FALSE(KeyExists(kView32, kMakerKey)) << "the install made it; the removal takes it";
+    const std::string log = Log("uninstall-spoiled");
+    if (c.warning != nullptr) {
+      EXPECT_TRUE(Contains(log, c.warning)) << "see " << LogPath("uninstall-spoiled");
+      EXPECT_TRUE(Contains(log, "Windows error ")) << "Windows' reason";
+    } else {
+      EXPECT_FALSE(Contains(log, ": warning: ")) << "see " << LogPath("uninstall-spoiled");
+    }
+    RemoveProducts();
+    Clean();
+  }
+}
+
+// The maker's key holds other programs' keys: the removal neither matches
+// them by identity nor changes them, and a record made by hand cannot steer
+// it anywhere else.
+TEST_F(MsiPackage, UninstallTouchesOnlyWhatIsOurs) {
+  ASSERT_EQ(Install("VORN_PACKAGE", "install-beside"), 0u);
+  // Another program's key beside the record, with the registrations' identity.
+  const std::optional<KeyValues> ours = ReadKey(kView32, kDevice0404);
+  ASSERT_TRUE(ours.has_value());
+  const KeyValues driver = {{"Name", ours->at("Name")}, {"Vendor", ours->at("Vendor")}, {"Count", Number(7)}};
+  const std::string driverKey = std::string(kMakerKey) + "\\VORN Driver";
+  WriteKey(kView32, driverKey, driver);
+  WriteKey(kView32, driverKey + "\\Settings", {{"Port", Number(9)}});
+
+  ASSERT_EQ(Uninstall(OnlyProduct(), "uninstall-beside"), 0u);
+  ExpectNoRegistrations();
+  EXPECT_EQ(ReadKey(kView32, driverKey), driver);
+  EXPECT_EQ(ReadKey(kView32, driverKey + "\\Settings"), (KeyValues{{"Port", Number(9)}}));
+  EXPECT_FALSE(KeyExists(kView32, kRecordKey));
+  EXPECT_TRUE(KeyExists(kView32, kMakerKey)) << "another program's key keeps it";
+  Clean();
+
+  // A record by hand that names a key and a settings file of another program.
+  ASSERT_EQ(Install("VORN_PACKAGE", "install-hand-made"), 0u);
+  const std::string victimKey = "Software\\Victim";
+  const std::string victimFile = WindowsFile("victim.ini");
+  WriteKey(kView32, victimKey, {{"Kept", Number(1)}});
+  ::WritePrivateProfileStringA("Section", "Key", "kept", victimFile.c_str());
+  installer::MachineState handMade;
+  installer::KeyState key;
+  key.path = victimKey;
+  key.role = installer::KeyRole::Owned;
+  installer::EntryState entry;
+  entry.file = victimFile;
+  entry.section = "Section";
+  entry.key = "Key";
+  handMade.keys = {key};
+  handMade.entries = {entry};
+  WriteKey(kView32, kRecordKey, {{"State before install", Text(installer::Encode(handMade))}});
+
+  ASSERT_EQ(Uninstall(OnlyProduct(), "uninstall-hand-made"), 0u);
+  EXPECT_EQ(ReadKey(kView32, victimKey), (KeyValues{{"Kept", Number(1)}}));
+  EXPECT_EQ(IniValue(victimFile, "Section", "Key"), "kept");
+  ExpectNoRegistrations();
+  EXPECT_FALSE(KeyExists(kView32, kRecordKey)) << "the record is the package's own";
+  const std::string log = Log("uninstall-hand-made");
+  EXPECT_TRUE(Contains(log, "RestoreInstallationDirectory: the recorded state is refused: HKLM\\Software\\Victim"))
+      << "see " << LogPath("uninstall-hand-made");
+  EXPECT_FALSE(Contains(log, "the machine is back as it was"));
+  DeleteTree(kView32, victimKey);
+  ::DeleteFileA(victimFile.c_str());
+}
+
+// The record is read at its size, however large: here one that says the
+// record key was there before the install, with a value larger than 64 KiB,
+// and that PresentPath was "C:\Old".
+TEST_F(MsiPackage, ARecordLargerThan64KiBIsReadWhole) {
+  ASSERT_EQ(Install("VORN_PACKAGE", "install-large-record"), 0u);
+  installer::MachineState record;
+  installer::KeyState key;
+  key.path = kRecordKey;
+  key.existed = true;
+  key.values = {{"Padding", REG_BINARY, std::vector<std::uint8_t>(40000, 0xAB)}};
+  installer::KeyState maker;
+  maker.path = kMakerKey;
+  maker.role = installer::KeyRole::Container;
+  maker.existed = true;
+  record.keys = {key, maker};
+  for (const char* file : {"j2534VORN32.INI", "j2534VORN64.INI"}) {
+    installer::EntryState entry;
+    entry.file = WindowsFile(file);
+    entry.section = "DefaultDirectory";
+    entry.key = "PresentPath";
+    entry.text = "C:\\Old";
+    entry.sectionExisted = entry.fileExisted = true;
+    record.entries.push_back(entry);
+  }
+  const std::string text = installer::Encode(record);
+  ASSERT_GT(text.size(), 65536u);
+  WriteKey(kView32, kRecordKey, {{"State before install", Text(text)}});
+
+  ASSERT_EQ(Uninstall(OnlyProduct(), "uninstall-large-record"), 0u);
+  EXPECT_TRUE(Contains(Log("uninstall-large-record"), "RestoreInstallationDirectory: the machine is back as it was"))
+      << "see " << LogPath("uninstall-large-record");
+  for (const char* file : {"j2534VORN32.INI", "j2534VORN64.INI"}) {
+    EXPECT_EQ(IniValue(WindowsFile(file), "DefaultDirectory", "PresentPath"), "C:\\Old") << file;
+  }
+  const std::optional<KeyValues> kept = ReadKey(kView32, kRecordKey);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->at("Padding"), (Stored{REG_BINARY, std::vector<std::uint8_t>(40000, 0xAB)}));
+}
+
+// A removal that fails after the registrations went (an action added behind
+// the package's own, switched on by FAILREMOVAL) puts them and PresentPath
+// back, value for value.
+TEST_F(MsiPackage, ARemovalThatFailsAfterUnregisterIsRolledBack) {
+  ConfigureMachine();
+  ASSERT_EQ(Install("VORN_HOOKED_PACKAGE", "install-hooked", "ADDRESS=10.3.3.3"), 0u);
+  const std::string product = OnlyProduct();
+  ASSERT_FALSE(product.empty());
+  const MachineState before = ReadMachine();
+
+  EXPECT_NE(RunInstaller("/x " + product + " FAILREMOVAL=1", LogPath("uninstall-failing")), 0u);
+
+  const std::string log = Log("uninstall-failing");
+  const std::size_t failed = log.find("FailRemoval. Return value 0.");
+  ASSERT_NE(failed, std::string::npos) << "the injected failure did not happen; see " << LogPath("uninstall-failing");
+  EXPECT_LT(log.find("RemoveRegistrations: running VORNConfig.exe"), failed);
+  EXPECT_NE(log.find("UndoRemoval: the machine is back as it was", failed), std::string::npos);
+  ExpectSameMachine(before, ReadMachine());
+}
+
+// A program of the package that never ends (a test double run as the
+// package runs its own, with a wait of 2 s) is ended, and the install fails
+// with the reason in the log and rolls back.
+TEST_F(MsiPackage, AProgramThatHangsEndsTheInstallAfterItsWait) {
+  const MachineState before = ReadMachine();
+  const std::string hanging = WinePath(Environment("VORN_HANGING_PROGRAM"));
+  EXPECT_EQ(Install("VORN_HOOKED_PACKAGE", "install-hanging", "HANGINGPROGRAM=\"" + hanging + "\""),
+            static_cast<DWORD>(ERROR_INSTALL_FAILURE));
+  const std::string log = Log("install-hanging");
+  const std::string folder = hanging.substr(0, hanging.find_last_of('\\'));
+  EXPECT_TRUE(Contains(log, "hanging_program.exe: hanging_program: started in " + folder + ", waiting for ever"))
+      << "it starts in its own folder; see " << LogPath("install-hanging");
+  EXPECT_TRUE(Contains(log, "RunProgram: hanging_program.exe (" + hanging +
+                                ") with arguments \"\" did not end within 2 s; it was ended"))
+      << "see " << LogPath("install-hanging");
+  EXPECT_TRUE(Contains(log, "UndoInstall: the machine is back as it was"));
+  EXPECT_TRUE(InstalledProducts().empty());
+  ExpectSameMachine(before, ReadMachine());
+}
+
+// An install folder the registrations cannot hold is refused before anything
+// is written, the log naming it and why.
+TEST_F(MsiPackage, AnInstallFolderTheRegistrationsCannotHoldIsRefused) {
+  struct Case {
+    std::wstring folder;
+    std::string logged;
+    std::string reason;
+  };
+  const std::string longName(250, 'v');
+  const Case cases[] = {
+      {L"C:\\Zubeh\u00f6r \u0141\u00f3d\u017a", "C:\\Zubeh<U+00F6>r <U+0141><U+00F3>d<U+017A>",
+       "it has characters outside the system's ANSI code page"},
+      {L"C:\\" + std::wstring(longName.begin(), longName.end()), "C:\\" + longName,
+       "the path C:\\" + longName + "\\VORNConfig.exe would have 268 characters; Windows allows 259"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    const MachineState before = ReadMachine();
+    const std::string path = Package("VORN_PACKAGE");
+    const std::wstring package(path.begin(), path.end());
+    EXPECT_EQ(RunInstaller(L"/i \"" + package + L"\" INSTALLDIR=\"" + c.folder + L"\"", LogPath("install-folder")),
+              static_cast<DWORD>(ERROR_INSTALL_FAILURE));
+    const std::string log = Log("install-folder");
+    EXPECT_TRUE(Contains(log, "CheckInstallationFolder: The install folder \"" + c.logged))
+        << "see " << LogPath("install-folder");
+    EXPECT_TRUE(Contains(log, "cannot be used: " + c.reason));
+    EXPECT_TRUE(InstalledProducts().empty());
+    EXPECT_EQ(::GetFileAttributesW(c.folder.c_str()), INVALID_FILE_ATTRIBUTES);
+    ExpectSameMachine(before, ReadMachine());
+  }
+}
+
+// A repair (the Apps list's Repair; msiexec /fa does not work under Wine)
+// brings every registration back whole and keeps the user's settings: a
+// deleted key, a fixed value changed in another.
+TEST_F(MsiPackage, RepairBringsBackTheRegistrationsAndKeepsTheUsersSettings) {
+  ASSERT_EQ(Install("VORN_PACKAGE", "install-for-repair"), 0u);
+  WriteUserChoices();
+  DeleteTree(kView64, kDevice0500);
+  WriteKey(kView32, kDevice0500, {{"FunctionLibrary", Text("C:\\elsewhere.dll")}});
+
+  ASSERT_EQ(Install("VORN_PACKAGE", "repair", "REINSTALL=ALL REINSTALLMODE=omus"), 0u) << "see " << LogPath("repair");
+
+  // The deleted key comes back with the user's logging and pins, which the
+  // surviving keys still hold.
+  ExpectUserChoicesKept(InstallationDirectory());
+  const std::string log = Log("repair");
+  EXPECT_TRUE(Contains(log, ": RepairRegistration."));
+  EXPECT_TRUE(Contains(log, ": RepairAllRegistrations."));
+  EXPECT_EQ(InstalledProducts().size(), 1u);
+}
+
+// ADDRESS on an installed product is applied as at the first install; a bad
+// one is refused and changes nothing.
+TEST_F(MsiPackage, AnAddressOnAnInstalledProductIsApplied) {
+  ASSERT_EQ(Install("VORN_PACKAGE", "install-before-address"), 0u);
+  ASSERT_EQ(Install("VORN_PACKAGE", "change-address", "ADDRESS=10.4.4.4"), 0u) << "see " << LogPath("change-address");
+  const auto expectAddress = [](const char* address) {
+    for (REGSAM view : {kView32, kView64}) {
+      const std::optional<KeyValues> values = ReadKey(view, kDevice0404);
+      ASSERT_TRUE(values.has_value()) << ViewName(view);
+      EXPECT_EQ(values->at("IPAddress"), Text(address)) << ViewName(view);
+    }
+    EXPECT_EQ(IniValue(WindowsFile("ZIVORN.ini"), "DeviceInformation1", "IPAddress"), address);
+  };
+  expectAddress("10.4.4.4");
+  EXPECT_TRUE(Contains(Log("change-address"), ": SetAddress."));
+
+  EXPECT_EQ(Install("VORN_PACKAGE", "change-bad-address", "ADDRESS=10.0.0.256"),
+            static_cast<DWORD>(ERROR_INSTALL_FAILURE));
+  EXPECT_TRUE(Contains(Log("change-bad-address"), "ADDRESS \"10.0.0.256\" is not a dotted IPv4 address"));
+  expectAddress("10.4.4.4");
+  EXPECT_EQ(InstalledProducts().size(), 1u);
+}
+
+// Windows Firewall's policy class, and where COM finds its DLL.
+constexpr char kFirewallPolicyServer[] =
+    "Software\\Classes\\CLSID\\{E2B3C97F-6AE1-41AC-817A-F6F92166D7DD}\\InprocServer32";
+
+// The package adds a firewall rule for each program so that Detect hears the
+// devices. Wine's firewall (hnetcfg) takes the rules and keeps none; with its
+// class pointed at a DLL that is not there, the firewall cannot be reached,
+// and the install and the removal go through with that as a warning in the
+// log. (The rules' fields and their calls: installer_decisions_test.)
+TEST_F(MsiPackage, TheFirewallRulesComeAndGoAndARefusalIsAWarning) {
+  struct Case {
+    const char* what;
+    bool reachable;
+    const char* added;
+    const char* removed;
+  };
+  const Case cases[] = {
+      {"Wine's firewall", true, "AddFirewallRules: added the firewall rule \"VORN Config Utility (",
+       "RemoveFirewallRules: removed the firewall rule \"VORN Config Utility ("},
+      {"no firewall", false, "AddFirewallRules: warning: cannot add the firewall rule \"VORN Config Utility (",
+       "RemoveFirewallRules: warning: cannot remove the firewall rule \"VORN Config Utility ("},
+  };
+  std::map<REGSAM, std::optional<KeyValues>> servers;
+  for (REGSAM view : {kView32, kView64}) servers[view] = ReadKey(view, kFirewallPolicyServer);
+  ASSERT_TRUE(servers[kView64].has_value()) << "Wine registers its firewall class";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.reachable) {
+      for (REGSAM view : {kView32, kView64})
+        WriteKey(view, kFirewallPolicyServer, {{"", Text("vorn-no-firewall.dll")}});
+    }
+    const DWORD installed = Install("VORN_PACKAGE", "install-firewall");
+    const DWORD removed = Uninstall(OnlyProduct(), "uninstall-firewall");
+    for (REGSAM view : {kView32, kView64}) {
+      if (servers[view]) WriteKey(view, kFirewallPolicyServer, *servers[view]);
+    }
+    EXPECT_EQ(installed, 0u);
+    EXPECT_EQ(removed, 0u);
+    for (const char* program : {"VORNConfig.exe", "vornctl.exe"}) {
+      EXPECT_TRUE(Contains(Log("install-firewall"), c.added + std::string(program) + ")\""))
+          << program << "; see " << LogPath("install-firewall");
+      EXPECT_TRUE(Contains(Log("uninstall-firewall"), c.removed + std::string(program) + ")\""))
+          << program << "; see " << LogPath("uninstall-firewall");
+    }
+    EXPECT_TRUE(InstalledProducts().empty());
+    ExpectNoRegistrations();
+    RemoveProducts();
+    Clean();
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/kernel_handle_win32.h"
+#include "base/system_libraries_win32.h"
 #include "installer/machine_state_win32.h"
 #include "installer/msi_handle_win32.h"
 #include "settings/dotted_ipv4.h"
@@ -83,6 +84,10 @@ void Log(MSIHANDLE install, const std::string& text, INSTALLMESSAGE kind = INSTA
 // exception fails the install, with its reason in the log.
 template <class Body>
 UINT Guarded(MSIHANDLE install, const char* action, Body body) {
+  // Every entry point passes here first: libraries loaded by name later come from System32.
+  if (!vorn::RestrictDllSearchToSystem32()) {
+    Log(install, std::string(action) + ": this Windows cannot keep library loading to System32 (no KB2533623)");
+  }
   try {
     return body();
   } catch (const std::exception& error) {

@@ -73,6 +73,9 @@ done
 echo "== signing"
 run_check signing "every file of both releases signed and verified, tampered copies refused" \
   bash scripts/check-signing.sh build/windows-x86 build/windows-x64
+echo "== hardening of the shipped images"
+run_check hardening "ASLR, DEP, high-entropy ASLR (64-bit), Terminal-Server-aware programs, relocations, KnownDLL imports only" \
+  python3 scripts/check-hardening.py build/windows-x86 build/windows-x64
 echo "== reproducibility of the shipping build"
 run_check reproducible "a second windows-x86 build gives the same shipped files" bash scripts/reproducible.sh
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/kernel_handle_win32.h"
+#include "base/own_registry_keys_win32.h"
 #include "base/system_libraries_win32.h"
 #include "installer/machine_state_win32.h"
 #include "installer/msi_handle_win32.h"
@@ -166,8 +167,12 @@ UINT RecordInstallationDirectory(MSIHANDLE install) {
     return ERROR_INSTALL_FAILURE;
   }
   const std::string text = vorn::installer::Encode(*before);
-  LSTATUS status = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                     KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, record.Put(), nullptr);
+  vorn::OwnKeySecurity security;
+  LSTATUS status = static_cast<LSTATUS>(security.Error());
+  if (status == ERROR_SUCCESS) {
+    status = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                               KEY_SET_VALUE | KEY_WOW64_32KEY, security.Attributes(), record.Put(), nullptr);
+  }
   if (status == ERROR_SUCCESS) {
     status = ::RegSetValueExA(record.Get(), kRecordValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                               static_cast<DWORD>(text.size() + 1));

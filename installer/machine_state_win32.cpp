@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/own_registry_keys_win32.h"
 #include "store/registration_maintenance.h"
 #include "store/registry_layout.h"
 #include "store/registry_win32.h"
@@ -64,10 +65,11 @@ LSTATUS Values(HKEY key, std::vector<StoredValue>& values) {
   }
 }
 
-// Deletes HKLM\path in `view` with every key below it.
+// Deletes HKLM\path in `view` with every key below it. A link among them is
+// deleted itself; what it points to stays.
 LSTATUS DeleteTree(REGSAM view, const std::string& path) {
   UniqueRegistryKey key;
-  LSTATUS status = OpenKey(view, path, KEY_READ, key);
+  LSTATUS status = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ | view, key.Put());
   if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
   if (status != ERROR_SUCCESS) return status;
   std::vector<std::string> names;
@@ -78,7 +80,7 @@ LSTATUS DeleteTree(REGSAM view, const std::string& path) {
     status = DeleteTree(view, path + "\\" + name);
     if (status != ERROR_SUCCESS) return status;
   }
-  return ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), view, 0);
+  return vorn::DeleteKeyNotFollowingLinks(HKEY_LOCAL_MACHINE, path.c_str(), view);
 }
 
 // ---- Settings files ----
@@ -159,8 +161,12 @@ void RestoreOwnedKey(const KeyState& state, std::vector<std::string>& problems) 
     }
   }
   if (key.IsValid() && toSet.empty() && toDelete.empty()) return;
-  status = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, state.path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                             KEY_SET_VALUE | KEY_QUERY_VALUE | state.view, nullptr, key.Put(), nullptr);
+  vorn::OwnKeySecurity security;
+  status = static_cast<LSTATUS>(security.Error());
+  if (status == ERROR_SUCCESS) {
+    status = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, state.path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                               KEY_SET_VALUE | KEY_QUERY_VALUE | state.view, security.Attributes(), key.Put(), nullptr);
+  }
   if (status != ERROR_SUCCESS) {
     problems.push_back(Failed("cannot open " + Describe(place) + " for writing", status));
     return;
@@ -205,7 +211,7 @@ void RestoreParent(const KeyState& state, std::vector<std::string>& problems) {
   key.Reset();
   // Someone else's keys or values arrived meanwhile: the key is theirs too now.
   if (status != ERROR_SUCCESS || subKeys != 0 || values != 0) return;
-  status = ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, state.path.c_str(), state.view, 0);
+  status = vorn::DeleteKeyNotFollowingLinks(HKEY_LOCAL_MACHINE, state.path.c_str(), state.view);
   if (status != ERROR_SUCCESS) problems.push_back(Failed("cannot delete " + Describe(place), status));
 }
 

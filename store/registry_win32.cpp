@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "base/own_registry_keys_win32.h"
+
 namespace vorn {
 
 namespace {
@@ -40,12 +42,18 @@ RegExpected<RawKey> Win32Registry::OpenKey(RawKey parent, std::string_view path,
 RegExpected<RawKey> Win32Registry::CreateKey(RawKey parent, std::string_view path, RegView view) {
   HKEY created = nullptr;
   const std::string text(path);
+  // Every key made here is ours and gets our permissions (an existing key
+  // keeps its own).
+  OwnKeySecurity security;
+  if (security.Error() != ERROR_SUCCESS) return {kNoKey, RegResult(static_cast<long>(security.Error()))};
   LONG status;
   if (ViewFlag(view) == 0) {
-    status = RegCreateKeyA(ToHkey(parent), text.c_str(), &created);
+    // As RegCreateKeyA asks: the most rights the caller can have.
+    status = RegCreateKeyExA(ToHkey(parent), text.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, MAXIMUM_ALLOWED,
+                             security.Attributes(), &created, nullptr);
   } else {
     status = RegCreateKeyExA(ToHkey(parent), text.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                             KEY_ALL_ACCESS | ViewFlag(view), nullptr, &created, nullptr);
+                             KEY_ALL_ACCESS | ViewFlag(view), security.Attributes(), &created, nullptr);
   }
   return {status == ERROR_SUCCESS ? FromHkey(created) : kNoKey, RegResult(status)};
 }
@@ -77,13 +85,12 @@ RegResult Win32Registry::SetValue(RawKey key, std::string_view name, std::uint32
 }
 
 RegResult Win32Registry::DeleteSubKey(RawKey parent, std::string_view name) {
-  return RegResult(RegDeleteKeyA(ToHkey(parent), std::string(name).c_str()));
+  // The parent's handle already is of its view.
+  return RegResult(DeleteKeyNotFollowingLinks(ToHkey(parent), std::string(name).c_str(), 0));
 }
 
 RegResult Win32Registry::DeleteKeyByPath(std::string_view path, RegView view) {
-  const std::string text(path);
-  if (ViewFlag(view) == 0) return RegResult(RegDeleteKeyA(HKEY_LOCAL_MACHINE, text.c_str()));
-  return RegResult(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, text.c_str(), ViewFlag(view), 0));
+  return RegResult(DeleteKeyNotFollowingLinks(HKEY_LOCAL_MACHINE, std::string(path).c_str(), ViewFlag(view)));
 }
 
 RegResult Win32Registry::CloseKey(RawKey key) { return RegResult(RegCloseKey(ToHkey(key))); }

@@ -167,15 +167,18 @@ TEST(RenderStatusText, EmptyPartsAndUnprintableText) {
       "4.4 \xC2\x9B"
       "2J";  // C1 CSI, as UTF-8
   report.registrations.push_back(r);
-  report.findings.push_back(MakeFinding(FindingCode::AddressNotDottedIPv4,
-                                        {FindingArgument::Value("1.2.3.4\x1b]0;title\x07"), "04.04", "32"}));
   report.probe = ProbeReport{"", std::nullopt, "IPAddress is not stored"};
   const std::string text = RenderStatusText(report);
   EXPECT_NE(text.find("API 04.04, 32-bit view: \"VORN<U+000D><U+000A>Injected line\"\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\"1.2.3.4<U+001B>[2J\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"4.4 <U+009B>2J\""), std::string::npos) << text;
-  EXPECT_NE(text.find("IPAddress \"1.2.3.4<U+001B>]0;title<U+0007>\" of the API 04.04 key"), std::string::npos) << text;
-  for (const char c : text) {
+  StatusReport found;
+  found.findings.push_back(MakeFinding(FindingCode::AddressNotDottedIPv4,
+                                       {FindingArgument::Value("1.2.3.4\x1b]0;title\x07"), "04.04", "32"}));
+  const std::string findings = RenderStatusText(found);
+  EXPECT_NE(findings.find("IPAddress \"1.2.3.4<U+001B>]0;title<U+0007>\" of the API 04.04 key"), std::string::npos)
+      << findings;
+  for (const char c : text + findings) {
     EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "a raw control byte " << int(c);
   }
   EXPECT_EQ(text.find("\xC2\x9B"), std::string::npos) << text;

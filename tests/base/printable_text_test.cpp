@@ -35,7 +35,10 @@ TEST(Printable, TableOfCases) {
        "\"Ger\xC3\xA4te \xF0\x9F\x94\xA7\""},
       {"a literal escape is escaped itself", "<U+001B>", "<U+003C>U+001B>", "\"<U+003C>U+001B>\""},
       {"a double quote: only inside quotes", "say \"hi\"", "say \"hi\"", "\"say <U+0022>hi<U+0022>\""},
-      {"a lone C1 byte is not UTF-8", "\x9b" "2J", "<0x9B>2J", "\"<0x9B>2J\""},
+      {"a lone C1 byte is not UTF-8",
+       "\x9b"
+       "2J",
+       "<0x9B>2J", "\"<0x9B>2J\""},
       {"overlong form of ESC", "\xC0\x9B", "<0xC0><0x9B>", "\"<0xC0><0x9B>\""},
       {"cut short at the end", "ab\xE2\x82", "ab<0xE2><0x82>", "\"ab<0xE2><0x82>\""},
       {"a surrogate half", "\xED\xA0\x80", "<0xED><0xA0><0x80>", "\"<0xED><0xA0><0x80>\""},
@@ -51,8 +54,8 @@ TEST(Printable, TableOfCases) {
 // characters of U+00A0 and above.
 TEST(Printable, NoByteValueGetsThroughRaw) {
   for (int first = 0; first < 256; ++first) {
-    for (const std::string& text : {std::string(1, static_cast<char>(first)),
-                                    std::string{static_cast<char>(0xC2), static_cast<char>(first)}}) {
+    for (const std::string& text :
+         {std::string(1, static_cast<char>(first)), std::string{static_cast<char>(0xC2), static_cast<char>(first)}}) {
       const std::string shown = Quoted(text);
       for (std::size_t i = 0; i < shown.size(); ++i) {
         const auto byte = static_cast<unsigned char>(shown[i]);

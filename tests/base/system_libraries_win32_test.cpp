@@ -39,15 +39,16 @@ TEST(SystemLibrary, LoadsVersionDllFromTheSystemFolder) {
 }
 
 TEST(SystemLibrary, DoesNotTakeALibraryFromTheProgramsFolder) {
-  // The default search finds it beside the program: the stand-in is real.
-  const UniqueHandle<ModuleTraits> byDefault(::LoadLibraryW(kBesideOnly));
-  ASSERT_TRUE(byDefault.IsValid()) << ::GetLastError();
-
   const SystemLibrary library = SystemLibrary::Load(kBesideOnly);
   EXPECT_FALSE(library.Loaded());
   EXPECT_EQ(library.Error(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   EXPECT_TRUE(library.FileName().empty());
   EXPECT_EQ(library.Find<FARPROC>("vorn_version_test_stub"), nullptr);
+
+  // The default search finds it beside the program: the stand-in is real.
+  // (Afterwards: a library already loaded is found by its name alone.)
+  const UniqueHandle<ModuleTraits> byDefault(::LoadLibraryW(kBesideOnly));
+  EXPECT_TRUE(byDefault.IsValid()) << ::GetLastError();
 }
 
 // Changes the whole process's search, so it runs last.

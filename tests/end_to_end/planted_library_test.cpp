@@ -1,6 +1,8 @@
 // A VERSION.dll planted beside vornctl.exe, as someone might beside a copy of
 // the signed program in a downloads folder, with Wine's own version.dll
-// switched to "native first" so that the loader searches as Windows' does.
+// switched to "native first" for the program (as WINEDLLOVERRIDES=version=n,b
+// does; a child started from here takes its overrides from the registry, not
+// from this process's environment), so that the loader searches as Windows' does.
 // A program that imports VERSION.dll by name takes the plant; vornctl.exe,
 // which loads it from System32 alone, must not.
 
@@ -63,13 +65,22 @@ class PlantedFolder {
 
   // Runs the copy `name` from the folder, in it, with Wine's version.dll native first.
   CapturedRun Run(const std::string& name, const std::string& arguments) {
+    const std::string overrides = "Software\\Wine\\AppDefaults\\" + name + "\\DllOverrides";
+    HKEY key = nullptr;
+    EXPECT_EQ(
+        ::RegCreateKeyExA(HKEY_CURRENT_USER, overrides.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    const char nativeFirst[] = "native,builtin";
+    EXPECT_EQ(
+        ::RegSetValueExA(key, "version", 0, REG_SZ, reinterpret_cast<const BYTE*>(nativeFirst), sizeof nativeFirst),
+        ERROR_SUCCESS);
+    ::RegCloseKey(key);
     char previous[MAX_PATH];
     ::GetCurrentDirectoryA(MAX_PATH, previous);
-    ::SetEnvironmentVariableA("WINEDLLOVERRIDES", "version=n,b");
     ::SetCurrentDirectoryA(folder_.c_str());
     CapturedRun run = RunCaptured(folder_ + name, arguments, 60000);
     ::SetCurrentDirectoryA(previous);
-    ::SetEnvironmentVariableA("WINEDLLOVERRIDES", nullptr);
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\Wine\\AppDefaults\\" + name).c_str());
     return run;
   }
 

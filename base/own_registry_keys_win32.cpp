@@ -32,6 +32,29 @@ OwnKeySecurity::OwnKeySecurity() {
   attributes_.bInheritHandle = FALSE;
 }
 
+LSTATUS CreateOwnKey(HKEY parent, const char* path, REGSAM access, HKEY* key) {
+  *key = nullptr;
+  OwnKeySecurity security;
+  if (security.Error() != ERROR_SUCCESS) return static_cast<LSTATUS>(security.Error());
+  HKEY created = nullptr;
+  DWORD disposition = 0;
+  LSTATUS status = ::RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, security.Attributes(),
+                                     &created, &disposition);
+  if (status != ERROR_SUCCESS) return status;
+  UniqueRegistryKey owned(created);
+  if (disposition == REG_CREATED_NEW_KEY) {
+    UniqueRegistryKey forSecurity;
+    status = ::RegOpenKeyExA(created, "", 0, WRITE_DAC, forSecurity.Put());
+    if (status == ERROR_SUCCESS) {
+      status = ::RegSetKeySecurity(forSecurity.Get(), DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                   security.Attributes()->lpSecurityDescriptor);
+    }
+    if (status != ERROR_SUCCESS) return status;
+  }
+  *key = owned.Release();
+  return ERROR_SUCCESS;
+}
+
 LSTATUS DeleteKeyNotFollowingLinks(HKEY parent, const char* name, REGSAM view) {
   static const auto deleteKey = FromNtdll<NtDeleteKeyFunction>("NtDeleteKey");
   static const auto toError = FromNtdll<RtlNtStatusToDosErrorFunction>("RtlNtStatusToDosError");

@@ -16,7 +16,8 @@ struct LocalMemoryTraits {
 };
 
 // "SYSTEM and Administrators full control, Users read", not inherited from
-// the parent, for RegCreateKeyEx's lpSecurityAttributes. Another vendor may
+// the parent, for RegCreateKeyEx's lpSecurityAttributes (CreateOwnKey below
+// is the way to use it). Another vendor may
 // have opened a shared parent (a PassThruSupport key) to users; a key created
 // below it would otherwise let any user name the library every client loads.
 class OwnKeySecurity {
@@ -33,8 +34,14 @@ class OwnKeySecurity {
   DWORD error_ = ERROR_SUCCESS;
 };
 
-// The descriptor as SDDL, for the tests that read it back.
+// The descriptor as SDDL.
 inline constexpr char kOwnKeySddl[] = "D:P(A;OICI;KA;;;SY)(A;OICI;KA;;;BA)(A;OICI;KR;;;BU)";
+
+// RegCreateKeyExA with `access` (view flags included): a key it creates has
+// OwnKeySecurity's permissions, given at creation and set once more on the
+// new key (Wine ignores the creation's). An existing key is opened as it is.
+// Windows' code; on success `*key` is the opened key, which the caller closes.
+LSTATUS CreateOwnKey(HKEY parent, const char* path, REGSAM access, HKEY* key);
 
 // Deletes the key `name` below `parent` (`view` is KEY_WOW64_32KEY,
 // KEY_WOW64_64KEY or 0). A registry link is deleted itself, and the key it

@@ -167,12 +167,7 @@ UINT RecordInstallationDirectory(MSIHANDLE install) {
     return ERROR_INSTALL_FAILURE;
   }
   const std::string text = vorn::installer::Encode(*before);
-  vorn::OwnKeySecurity security;
-  LSTATUS status = static_cast<LSTATUS>(security.Error());
-  if (status == ERROR_SUCCESS) {
-    status = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                               KEY_SET_VALUE | KEY_WOW64_32KEY, security.Attributes(), record.Put(), nullptr);
-  }
+  LSTATUS status = vorn::CreateOwnKey(HKEY_LOCAL_MACHINE, kRecordKey, KEY_SET_VALUE | KEY_WOW64_32KEY, record.Put());
   if (status == ERROR_SUCCESS) {
     status = ::RegSetValueExA(record.Get(), kRecordValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                               static_cast<DWORD>(text.size() + 1));

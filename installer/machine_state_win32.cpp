@@ -161,12 +161,8 @@ void RestoreOwnedKey(const KeyState& state, std::vector<std::string>& problems) 
     }
   }
   if (key.IsValid() && toSet.empty() && toDelete.empty()) return;
-  vorn::OwnKeySecurity security;
-  status = static_cast<LSTATUS>(security.Error());
-  if (status == ERROR_SUCCESS) {
-    status = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, state.path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                               KEY_SET_VALUE | KEY_QUERY_VALUE | state.view, security.Attributes(), key.Put(), nullptr);
-  }
+  status = vorn::CreateOwnKey(HKEY_LOCAL_MACHINE, state.path.c_str(), KEY_SET_VALUE | KEY_QUERY_VALUE | state.view,
+                              key.Put());
   if (status != ERROR_SUCCESS) {
     problems.push_back(Failed("cannot open " + Describe(place) + " for writing", status));
     return;

@@ -43,18 +43,10 @@ RegExpected<RawKey> Win32Registry::CreateKey(RawKey parent, std::string_view pat
   HKEY created = nullptr;
   const std::string text(path);
   // Every key made here is ours and gets our permissions (an existing key
-  // keeps its own).
-  OwnKeySecurity security;
-  if (security.Error() != ERROR_SUCCESS) return {kNoKey, RegResult(static_cast<long>(security.Error()))};
-  LONG status;
-  if (ViewFlag(view) == 0) {
-    // As RegCreateKeyA asks: the most rights the caller can have.
-    status = RegCreateKeyExA(ToHkey(parent), text.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, MAXIMUM_ALLOWED,
-                             security.Attributes(), &created, nullptr);
-  } else {
-    status = RegCreateKeyExA(ToHkey(parent), text.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                             KEY_ALL_ACCESS | ViewFlag(view), security.Attributes(), &created, nullptr);
-  }
+  // keeps its own). The 32-bit build asks, as RegCreateKeyA does, for the
+  // most rights the caller can have.
+  const REGSAM access = ViewFlag(view) == 0 ? MAXIMUM_ALLOWED : KEY_ALL_ACCESS | ViewFlag(view);
+  const LONG status = CreateOwnKey(ToHkey(parent), text.c_str(), access, &created);
   return {status == ERROR_SUCCESS ? FromHkey(created) : kNoKey, RegResult(status)};
 }
 

@@ -204,22 +204,21 @@ TEST_F(VornCtlRegistry, ALockedKeyAheadOfOursIsNamedAndSetWritesNothing) {
 }
 
 // Terminal control sequences in registry text (a title change, a screen
-// clear, a colour, and a byte that is a C1 control in Windows-1252): what
-// probe, set and status print holds none of them raw, on either stream.
+// clear, a colour, and 0x9D, which Windows-1252 leaves undefined and Windows
+// reads as the C1 control U+009D): what probe, set and status print holds
+// none of them raw, on either stream. (0x9B, by contrast, is Windows-1252's
+// single right-pointing angle quotation mark, and passes as text.)
 TEST_F(VornCtlRegistry, TerminalControlInRegistryTextReachesNeitherStreamRaw) {
   Install();
   WriteKey(kView32, kDevice0404, {{"IPAddress", Text("1.2.3.4\x1b]0;owned\x07\x1b[2J\x9d")}});
   const std::string foreign = std::string(kParent0404) + "\\Acme \x1b[31mred\x1b[0m";
-  WriteKey(kView32, foreign,
-           {{"Vendor", Text("Acme\x1b[2J")},
-            {"Name", Text("Box\x9b"
-                          "1m")}});
+  WriteKey(kView32, foreign, {{"Vendor", Text("Acme\x1b[2J")}, {"Name", Text("Box\x9d")}});
   ASSERT_TRUE(MakeReadOnly(kView32, foreign));
 
   const auto raw = [](const std::string& text) -> std::string {
     for (const char c : text) {
       const auto byte = static_cast<unsigned char>(c);
-      if ((byte < 0x20 && c != '\n') || byte == 0x7F || byte == 0x9B || byte == 0x9D) {
+      if ((byte < 0x20 && c != '\n') || byte == 0x7F || byte == 0x9D) {
         return "raw byte " + std::to_string(byte);
       }
     }

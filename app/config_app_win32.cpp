@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/run_outcome.h"
+#include "base/code_page_text_win32.h"
 #include "base/windows_error_text_win32.h"
 #include "store/registration_maintenance.h"
 #include "store/windows_environment_win32.h"
@@ -42,7 +43,8 @@ void CConfigApp::ReportLine(const std::string& line) {
   // a standard error (the installer's custom action does, to log it).
   const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-  const std::string text = AppName() + ": " + line + "\r\n";
+  // The line may name registry keys and values: it is escaped as vornctl's are.
+  const std::string text = AppName() + ": " + PrintableAnsi(line) + "\r\n";
   DWORD written = 0;
   IgnoreResult(::WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr),
                "standard error is the last place to tell; the exit status still says it");

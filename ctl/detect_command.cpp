@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/printable_text.h"
 #include "ctl/exit_status.h"
 #include "ctl/json_output.h"
 #include "ctl/text_columns.h"
@@ -29,7 +30,7 @@ int RunDetect(const DetectOptions& options, CtlServices& services, std::ostream&
     // Not "no device answered": nothing could be asked or heard.
     err << "vornctl detect: the search failed: Windows Sockets error " << search.winsockError;
     const std::string message = services.text.ErrorMessage(search.winsockError);
-    if (!message.empty()) err << " (" << Printable(message) << ")";
+    if (!message.empty()) err << " (" << message << ")";
     err << std::endl;
     return kExitSearchFailed;
   }
@@ -45,7 +46,8 @@ int RunDetect(const DetectOptions& options, CtlServices& services, std::ostream&
     std::vector<TextRow> rows;
     for (const DiscoveredDevice& device : devices)
       rows.push_back({FormatIPv4(device.address), Printable(device.label)});
-    out << AlignedRows(rows);
+    // A device's label is UTF-8, as DNS-SD names are.
+    out << services.text.Utf8ToOutput(AlignedRows(rows));
   }
   out.flush();
   if (devices.empty()) {

@@ -96,7 +96,7 @@ class Findings {
     }
     if (inspection.ownKeyCount > 1) {
       Add(FindingCode::DuplicateIdentity, {std::to_string(inspection.ownKeyCount), variant.parentPath, View(variant),
-                                           "\"" + *inspection.ownKeyName + "\""});
+                                           FindingArgument::Value(*inspection.ownKeyName)});
     }
     for (const InspectedValue& value : inspection.values) {
       if (value.state == ValueState::Missing) {
@@ -111,16 +111,18 @@ class Findings {
     }
     if (const std::optional<std::string> program = PresentText(inspection, layout::kValueConfigApplication)) {
       if (!files_.Exists(*program, variant.view)) {
-        Add(FindingCode::ConfigApplicationMissing, {Api(variant), View(variant), *program});
+        Add(FindingCode::ConfigApplicationMissing, {Api(variant), View(variant), FindingArgument::Value(*program)});
       }
     }
     if (const std::optional<std::string> address = PresentText(inspection, layout::kValueIPAddress)) {
-      if (!ParseDottedIPv4(*address)) Add(FindingCode::AddressNotDottedIPv4, {*address, Api(variant), View(variant)});
+      if (!ParseDottedIPv4(*address)) {
+        Add(FindingCode::AddressNotDottedIPv4, {FindingArgument::Value(*address), Api(variant), View(variant)});
+      }
     }
   }
 
-  void Add(FindingCode code, const std::vector<std::string>& arguments) {
-    out_.push_back(MakeFinding(code, arguments));
+  void Add(FindingCode code, std::vector<FindingArgument> arguments) {
+    out_.push_back(MakeFinding(code, std::move(arguments)));
   }
 
  private:
@@ -129,20 +131,21 @@ class Findings {
   void CheckLibrary(const RegistrationInspection& inspection, const std::string& library) {
     const RegistrationVariant& variant = *inspection.variant;
     if (!files_.Exists(library, variant.view)) {
-      Add(FindingCode::LibraryMissing, {Api(variant), View(variant), library});
+      Add(FindingCode::LibraryMissing, {Api(variant), View(variant), FindingArgument::Value(library)});
       return;
     }
     const std::vector<std::uint8_t> start = files_.ReadStart(library, variant.view, kPeMachineReadSize);
     const PeMachineReading machine = ReadPeMachine(start.data(), start.size());
     const PeMachine needed = variant.view == RegView::Own32 ? PeMachine::I386 : PeMachine::X64;
     if (machine.machine != needed) {
-      Add(FindingCode::LibraryMachineMismatch,
-          {library, DescribePeMachine(machine), View(variant), needed == PeMachine::I386 ? "i386" : "x64"});
+      Add(FindingCode::LibraryMachineMismatch, {FindingArgument::Value(library), DescribePeMachine(machine),
+                                                View(variant), needed == PeMachine::I386 ? "i386" : "x64"});
     }
     const std::optional<std::string> stated = PresentText(inspection, layout::kValueProductVersion);
     const std::string today = ProductVersionText(env_.versions, library, variant);
     if (stated && *stated != today) {
-      Add(FindingCode::ProductVersionDiffers, {Api(variant), View(variant), *stated, library, today});
+      Add(FindingCode::ProductVersionDiffers, {Api(variant), View(variant), FindingArgument::Value(*stated),
+                                               FindingArgument::Value(library), FindingArgument::Value(today)});
     }
   }
 
@@ -166,7 +169,9 @@ void CheckAddresses(const StatusReport& report, bool view64, Findings& findings)
     if (*address) distinct.insert(**address);
   }
   if (distinct.size() <= 1) return;
-  const auto shown = [](const std::optional<std::string>& address) { return address ? *address : "(none)"; };
+  const auto shown = [](const std::optional<std::string>& address) {
+    return address ? FindingArgument::Value(*address) : FindingArgument("(none)");
+  };
   findings.Add(FindingCode::AddressesDisagree,
                {shown(own), view64 ? shown(native) : "(no 64-bit view)", shown(report.iniAddress)});
 }

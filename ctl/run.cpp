@@ -17,7 +17,8 @@ int RunCtl(const std::vector<std::string>& arguments, std::string_view version, 
       out << parsed.text << std::flush;
       return kExitOk;
     case ParsedCommandLine::Outcome::UsageError:
-      err << parsed.text << std::endl;
+      // It may repeat an argument, which is outside text too.
+      err << services.text.AnsiToOutput(parsed.text) << std::endl;
       return kExitUsage;
     case ParsedCommandLine::Outcome::Run:
       break;
@@ -41,7 +42,7 @@ int RunCtl(const std::vector<std::string>& arguments, std::string_view version, 
         },
         parsed.command);
   } catch (const std::exception& e) {
-    err << "vornctl: " << e.what() << std::endl;
+    err << "vornctl: " << services.text.AnsiToOutput(e.what()) << std::endl;
     return kExitProblem;
   }
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/printable_text.h"
 #include "ctl/set_arguments.h"
 #include "ctl/status_report.h"
 #include "discovery/discovered_device.h"
@@ -90,14 +91,20 @@ class FileWriteCheck {
 class TextConversion {
  public:
   virtual ~TextConversion() = default;
-  // For JSON, which is UTF-8.
+  // For JSON, and for Printable: UTF-8.
   virtual std::string AnsiToUtf8(std::string_view text) = 0;
-  // For the text report: what the console shows (its output code page) when
-  // standard output is a console; the text as it is otherwise.
-  virtual std::string AnsiToOutput(std::string_view text) = 0;
+  // Text made printable, for the streams: in the console's output code page
+  // when standard output is a console, in the ANSI code page otherwise (as a
+  // script reading the registry would have it). A character that code page
+  // lacks shows as "?".
+  virtual std::string Utf8ToOutput(std::string_view utf8) = 0;
   // Windows' message for an error code, as AnsiToOutput gives it; empty when
   // Windows has none.
   virtual std::string ErrorMessage(long code) = 0;
+
+  // A line, or part of one, that holds outside text (ANSI), as it is printed:
+  // escaped by Printable after the conversion from the code page.
+  std::string AnsiToOutput(std::string_view text) { return Utf8ToOutput(Printable(AnsiToUtf8(text))); }
 };
 
 struct CtlServices {

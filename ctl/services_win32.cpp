@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/code_page_text_win32.h"
 #include "base/kernel_handle_win32.h"
 #include "base/unique_handle.h"
 #include "base/windows_error_text_win32.h"
@@ -18,22 +19,6 @@ struct SidTraits {
   static void Close(Handle sid) { ::FreeSid(sid); }
 };
 using UniqueSid = UniqueHandle<SidTraits>;
-
-// `text` from code page `from` to code page `to`; unchanged when Windows
-// cannot convert it, so that nothing is lost.
-std::string Recode(std::string_view text, UINT from, UINT to) {
-  if (text.empty() || from == to) return std::string(text);
-  const int length = static_cast<int>(text.size());
-  const int wide = ::MultiByteToWideChar(from, 0, text.data(), length, nullptr, 0);
-  if (wide <= 0) return std::string(text);
-  std::wstring utf16(static_cast<std::size_t>(wide), L'\0');
-  ::MultiByteToWideChar(from, 0, text.data(), length, utf16.data(), wide);
-  const int bytes = ::WideCharToMultiByte(to, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return std::string(text);
-  std::string converted(static_cast<std::size_t>(bytes), '\0');
-  ::WideCharToMultiByte(to, 0, utf16.data(), wide, converted.data(), bytes, nullptr, nullptr);
-  return converted;
-}
 
 // The console's output code page when standard output is a console; 0 otherwise.
 UINT ConsoleCodePage() {
@@ -74,12 +59,12 @@ long Win32FileWriteCheck::OpenForWriting(const std::string& path) {
   return created.IsValid() ? 0 : static_cast<long>(::GetLastError());
 }
 
-std::string Win32TextConversion::AnsiToUtf8(std::string_view text) { return Recode(text, CP_ACP, CP_UTF8); }
+std::string Win32TextConversion::AnsiToUtf8(std::string_view text) { return ConvertCodePage(text, CP_ACP, CP_UTF8); }
 
-std::string Win32TextConversion::AnsiToOutput(std::string_view text) {
+std::string Win32TextConversion::Utf8ToOutput(std::string_view utf8) {
   const UINT console = ConsoleCodePage();
-  // Redirected, the text goes on as the registry holds it.
-  return console == 0 ? std::string(text) : Recode(text, ::GetACP(), console);
+  // Redirected, the text goes on in the code page the registry holds it in.
+  return ConvertCodePage(utf8, CP_UTF8, console == 0 ? ::GetACP() : console);
 }
 
 std::string Win32TextConversion::ErrorMessage(long code) {

@@ -38,7 +38,7 @@ class Win32FileWriteCheck final : public FileWriteCheck {
 class Win32TextConversion final : public TextConversion {
  public:
   std::string AnsiToUtf8(std::string_view text) override;
-  std::string AnsiToOutput(std::string_view text) override;
+  std::string Utf8ToOutput(std::string_view utf8) override;
   std::string ErrorMessage(long code) override;
 };
 

@@ -41,7 +41,9 @@ int RunStatus(const StatusOptions& options, CtlServices& services, std::ostream&
   if (options.json) {
     out << DumpJson(StatusJson(RecodedReport(report, [&](std::string_view t) { return services.text.AnsiToUtf8(t); })));
   } else {
-    out << RenderStatusText(RecodedReport(report, [&](std::string_view t) { return services.text.AnsiToOutput(t); }));
+    // The report escapes the UTF-8 text; the stream takes its code page.
+    out << services.text.Utf8ToOutput(
+        RenderStatusText(RecodedReport(report, [&](std::string_view t) { return services.text.AnsiToUtf8(t); })));
   }
   out.flush();
   return StatusExitStatus(report.findings);

@@ -23,20 +23,33 @@ std::string_view SeverityText(Severity severity) {
   return "note";
 }
 
-Finding MakeFinding(FindingCode code, const std::vector<std::string>& arguments) {
-  const std::string_view format = KindOf(code).format;
+std::string ComposeFinding(const Finding& finding, const TextShown& word, const TextShown& value) {
+  const std::string_view format = KindOf(finding.code).format;
   std::string text;
   std::size_t next = 0;
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format.compare(i, 2, "{}") == 0) {
-      text += next < arguments.size() ? arguments[next] : "?";
+      if (next < finding.arguments.size()) {
+        const FindingArgument& argument = finding.arguments[next];
+        text += argument.value ? value(argument.text) : word(argument.text);
+      } else {
+        text += "?";
+      }
       ++next;
       ++i;
     } else {
       text += format[i];
     }
   }
-  return {code, text};
+  return text;
+}
+
+Finding MakeFinding(FindingCode code, std::vector<FindingArgument> arguments) {
+  Finding finding{code, {}, std::move(arguments)};
+  finding.text = ComposeFinding(
+      finding, [](std::string_view word) { return std::string(word); },
+      [](std::string_view value) { return "\"" + std::string(value) + "\""; });
+  return finding;
 }
 
 int StatusExitStatus(const std::vector<Finding>& findings) {

@@ -21,7 +21,10 @@ StatusReport RecodedReport(const StatusReport& report, const std::function<std::
     optional(registration.loggingDirectory);
   }
   optional(recoded.iniAddress);
-  for (Finding& finding : recoded.findings) text(finding.text);
+  for (Finding& finding : recoded.findings) {
+    text(finding.text);
+    for (FindingArgument& argument : finding.arguments) text(argument.text);
+  }
   for (OtherRegistration& other : recoded.others) {
     text(other.vendor);
     text(other.name);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/printable_text.h"
 #include "ctl/logging_words.h"
 #include "ctl/text_columns.h"
 #include "store/registry_layout.h"
@@ -11,7 +12,7 @@ namespace {
 
 constexpr char kNotStored[] = "(not stored)";
 
-std::string TextOr(const std::optional<std::string>& value) { return value ? Printable(*value) : kNotStored; }
+std::string TextOr(const std::optional<std::string>& value) { return value ? Quoted(*value) : kNotStored; }
 
 std::string NumberOr(const std::optional<std::uint32_t>& value) { return value ? std::to_string(*value) : kNotStored; }
 
@@ -28,7 +29,7 @@ std::string LoggingText(const std::optional<LoggingFlags>& word) {
 std::string Registration(const RegistrationReport& r) {
   std::string text = "API " + std::string(ApiText(r.api)) + ", " + std::string(ViewText(r.view)) + "-bit view: ";
   if (!r.found) return text + "not found\n";
-  text += Printable(r.keyName) + "\n";
+  text += Quoted(r.keyName) + "\n";
   std::vector<TextRow> rows = {
       {layout::kValueIPAddress, TextOr(r.address)},
       {layout::kValuePortNum, NumberOr(r.port)},
@@ -54,7 +55,7 @@ std::string RenderStatusText(const StatusReport& report) {
   std::vector<TextRow> findings;
   for (const Finding& finding : report.findings) {
     const FindingKind& kind = KindOf(finding.code);
-    findings.push_back({std::string(SeverityText(kind.severity)), kind.id, Printable(finding.text)});
+    findings.push_back({std::string(SeverityText(kind.severity)), kind.id, ComposeFinding(finding, Printable, Quoted)});
   }
   text += AlignedRows(findings, 2);
 
@@ -64,8 +65,8 @@ std::string RenderStatusText(const StatusReport& report) {
   } else {
     std::vector<TextRow> others = {{"API", "View", "Vendor", "Name", "Library"}};
     for (const OtherRegistration& other : report.others) {
-      others.push_back({std::string(ApiText(other.api)), std::string(ViewText(other.view)), Printable(other.vendor),
-                        Printable(other.name), Printable(other.library)});
+      others.push_back({std::string(ApiText(other.api)), std::string(ViewText(other.view)), Quoted(other.vendor),
+                        Quoted(other.name), Quoted(other.library)});
     }
     text += AlignedRows(others, 2);
   }

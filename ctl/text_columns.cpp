@@ -1,7 +1,6 @@
 #include "ctl/text_columns.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace vorn::ctl {
 
@@ -21,22 +20,6 @@ std::string AlignedRows(const std::vector<TextRow>& rows, std::size_t indent) {
     text += '\n';
   }
   return text;
-}
-
-std::string Printable(std::string_view text) {
-  std::string printable;
-  printable.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      printable += escaped;
-    } else {
-      printable += c;
-    }
-  }
-  return printable;
 }
 
 }  // namespace vorn::ctl

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ignore_result.h"
+#include "base/system_libraries_win32.h"
 #include "ctl/registry_services.h"
 #include "ctl/run.h"
 #include "ctl/services_win32.h"
@@ -13,6 +15,9 @@
 #include "vorn_version.h"
 
 int main(int argc, char** argv) {
+  // Before anything can load a library by name.
+  vorn::IgnoreResult(vorn::RestrictDllSearchToSystem32(),
+                     "a Windows without the call searches without the current directory; nothing more can be done");
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "base/ignore_result.h"
+#include "base/system_libraries_win32.h"
 #include "framework/app_name.h"
 
 namespace vorn {
@@ -54,6 +56,9 @@ int Fail(vorn::CWinApp& app, const char* what) noexcept {
 // point in with it. Exceptions end the program with a failure code, never
 // crossing into the C runtime.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Before anything can load a library by name (comctl32, a dialog's helpers).
+  vorn::IgnoreResult(vorn::RestrictDllSearchToSystem32(),
+                     "a Windows without the call searches without the current directory; nothing more can be done");
   vorn::CWinApp* app = vorn::AfxGetApp();
   if (!app) return 1;
   try {

@@ -10,6 +10,8 @@
 #include <exception>
 #include <string>
 
+#include "base/system_libraries_win32.h"
+
 namespace vorn::installer {
 
 // A property of the running install ("" when unset or unreadable).
@@ -52,6 +54,10 @@ enum class OnUnexpected { Fail, Warn };
 template <class Body>
 UINT Guarded(MSIHANDLE install, const char* action, Body body, OnUnexpected unexpected = OnUnexpected::Fail) {
   const ActionLog log(install, action);
+  // Every entry point passes here first: libraries loaded by name later come from System32.
+  if (!vorn::RestrictDllSearchToSystem32()) {
+    log.Info("this Windows cannot keep library loading to System32 (no KB2533623)");
+  }
   std::string reason;
   try {
     return body(log);

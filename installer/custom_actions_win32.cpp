@@ -19,6 +19,8 @@
 #include "installer/firewall_rules_win32.h"
 #include "installer/installation_folder.h"
 #include "installer/machine_state_text.h"
+#include "base/own_registry_keys_win32.h"
+#include "base/system_libraries_win32.h"
 #include "installer/machine_state_win32.h"
 #include "installer/program_command.h"
 #include "installer/program_run_win32.h"
@@ -164,8 +166,7 @@ UINT RecordInstallationDirectory(const ActionLog& log) {
     return ERROR_INSTALL_FAILURE;
   }
   const std::string text = vorn::installer::Encode(*before);
-  LSTATUS status = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                     KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, record.Put(), nullptr);
+  LSTATUS status = vorn::CreateOwnKey(HKEY_LOCAL_MACHINE, kRecordKey, KEY_SET_VALUE | KEY_WOW64_32KEY, record.Put());
   if (status == ERROR_SUCCESS) {
     status = ::RegSetValueExA(record.Get(), kRecordValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                               static_cast<DWORD>(text.size() + 1));

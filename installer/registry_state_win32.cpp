@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/own_registry_keys_win32.h"
 #include "base/kernel_handle_win32.h"
 #include "base/windows_error_text_win32.h"
 #include "store/registration_maintenance.h"
@@ -61,10 +62,12 @@ LSTATUS Values(HKEY key, std::vector<StoredValue>& values) {
   }
 }
 
-// Deletes HKLM\path in `view` with every key below it.
+// Deletes HKLM\path in `view` with every key below it. A link among them is
+// deleted itself; what it points to stays.
 LSTATUS DeleteTree(RegistryView view, const std::string& path) {
   UniqueRegistryKey key;
-  LSTATUS status = OpenKey(view, path, KEY_READ, key);
+  LSTATUS status =
+      ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ | ViewFlag(view), key.Put());
   if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
   if (status != ERROR_SUCCESS) return status;
   std::vector<std::string> names;
@@ -75,7 +78,7 @@ LSTATUS DeleteTree(RegistryView view, const std::string& path) {
     status = DeleteTree(view, path + "\\" + name);
     if (status != ERROR_SUCCESS) return status;
   }
-  return ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), ViewFlag(view), 0);
+  return vorn::DeleteKeyNotFollowingLinks(HKEY_LOCAL_MACHINE, path.c_str(), ViewFlag(view));
 }
 
 void RestoreOwnedKey(const KeyState& state, std::vector<std::string>& problems) {
@@ -108,8 +111,8 @@ void RestoreOwnedKey(const KeyState& state, std::vector<std::string>& problems) 
     }
   }
   if (key.IsValid() && toSet.empty() && toDelete.empty()) return;
-  status = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, state.path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                             KEY_SET_VALUE | KEY_QUERY_VALUE | ViewFlag(state.view), nullptr, key.Put(), nullptr);
+  status = vorn::CreateOwnKey(HKEY_LOCAL_MACHINE, state.path.c_str(), KEY_SET_VALUE | KEY_QUERY_VALUE | ViewFlag(state.view),
+                              key.Put());
   if (status != ERROR_SUCCESS) {
     problems.push_back(Failed("cannot open " + place + " for writing", status));
     return;
@@ -160,7 +163,7 @@ void RestoreHolder(const KeyState& state, std::vector<std::string>& problems) {
   key.Reset();
   // Someone else's keys or values arrived meanwhile: the key is theirs too now.
   if (status != ERROR_SUCCESS || subKeys != 0 || values != 0) return;
-  status = ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, state.path.c_str(), ViewFlag(state.view), 0);
+  status = vorn::DeleteKeyNotFollowingLinks(HKEY_LOCAL_MACHINE, state.path.c_str(), ViewFlag(state.view));
   if (status != ERROR_SUCCESS) problems.push_back(Failed("cannot delete " + place, status));
 }
 

@@ -80,6 +80,9 @@ run_check signing "every file of both releases signed and verified, tampered cop
 echo "== package tables"
 run_check "package tables" "both packages keep the Windows Installer rules checked" \
   /usr/bin/python3 scripts/check-package.py build/windows-x86/VORNConfig.msi build/windows-x64/VORNConfig.msi
+echo "== hardening of the shipped images"
+run_check hardening "ASLR, DEP, high-entropy ASLR (64-bit), Terminal-Server-aware programs, relocations, KnownDLL imports only" \
+  python3 scripts/check-hardening.py build/windows-x86 build/windows-x64
 echo "== reproducibility of the shipping build"
 run_check reproducible "a second windows-x86 build gives the same shipped files" bash scripts/reproducible.sh
 

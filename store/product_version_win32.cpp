@@ -14,11 +14,20 @@ namespace {
 constexpr char kProductVersionEntry[] = "\\StringFileInfo\\040904B0\\ProductVersion";
 constexpr char kRootEntry[] = "\\";
 
+}  // namespace
+
+Win32FileVersions::Win32FileVersions() : library_(SystemLibrary::Load(L"version.dll")) {
+  infoSize_ = library_.Find<SizeFunction>("GetFileVersionInfoSizeA");
+  info_ = library_.Find<InfoFunction>("GetFileVersionInfoA");
+  query_ = library_.Find<QueryFunction>("VerQueryValueA");
+}
+
 // An entry of the block, checked to lie wholly inside it.
-bool QueryEntry(std::vector<std::uint8_t>& block, const char* entry, const char** data, UINT* length) {
+bool Win32FileVersions::QueryEntry(std::vector<std::uint8_t>& block, const char* entry, const char** data,
+                                   UINT* length) const {
   void* pointer = nullptr;
   UINT count = 0;
-  if (!VerQueryValueA(block.data(), entry, &pointer, &count) || pointer == nullptr) return false;
+  if (!query_(block.data(), entry, &pointer, &count) || pointer == nullptr) return false;
   const auto* begin = static_cast<const std::uint8_t*>(pointer);
   const std::uint8_t* end = block.data() + block.size();
   if (begin < block.data() || begin > end || static_cast<std::size_t>(end - begin) < count) return false;
@@ -27,15 +36,14 @@ bool QueryEntry(std::vector<std::uint8_t>& block, const char* entry, const char*
   return true;
 }
 
-}  // namespace
-
 std::optional<FileVersionInfo> Win32FileVersions::Read(const std::string& path, RegView view) {
+  if (infoSize_ == nullptr || info_ == nullptr || query_ == nullptr) return std::nullopt;
   const NativeFileSystemScope nativeFiles(view == RegView::Native64);
   DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+  const DWORD size = infoSize_(path.c_str(), &ignored);
   if (size == 0) return std::nullopt;
   std::vector<std::uint8_t> block(size);
-  if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data())) return std::nullopt;
+  if (!info_(path.c_str(), 0, size, block.data())) return std::nullopt;
 
   FileVersionInfo info;
   const char* data = nullptr;

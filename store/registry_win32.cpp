@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "base/own_registry_keys_win32.h"
+
 namespace vorn {
 
 namespace {
@@ -40,13 +42,11 @@ RegExpected<RawKey> Win32Registry::OpenKey(RawKey parent, std::string_view path,
 RegExpected<RawKey> Win32Registry::CreateKey(RawKey parent, std::string_view path, RegView view) {
   HKEY created = nullptr;
   const std::string text(path);
-  LONG status;
-  if (ViewFlag(view) == 0) {
-    status = RegCreateKeyA(ToHkey(parent), text.c_str(), &created);
-  } else {
-    status = RegCreateKeyExA(ToHkey(parent), text.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                             KEY_ALL_ACCESS | ViewFlag(view), nullptr, &created, nullptr);
-  }
+  // Every key made here is ours and gets our permissions (an existing key
+  // keeps its own). The 32-bit build asks, as RegCreateKeyA does, for the
+  // most rights the caller can have.
+  const REGSAM access = ViewFlag(view) == 0 ? MAXIMUM_ALLOWED : KEY_ALL_ACCESS | ViewFlag(view);
+  const LONG status = CreateOwnKey(ToHkey(parent), text.c_str(), access, &created);
   return {status == ERROR_SUCCESS ? FromHkey(created) : kNoKey, RegResult(status)};
 }
 
@@ -77,13 +77,12 @@ RegResult Win32Registry::SetValue(RawKey key, std::string_view name, std::uint32
 }
 
 RegResult Win32Registry::DeleteSubKey(RawKey parent, std::string_view name) {
-  return RegResult(RegDeleteKeyA(ToHkey(parent), std::string(name).c_str()));
+  // The parent's handle already is of its view.
+  return RegResult(DeleteKeyNotFollowingLinks(ToHkey(parent), std::string(name).c_str(), 0));
 }
 
 RegResult Win32Registry::DeleteKeyByPath(std::string_view path, RegView view) {
-  const std::string text(path);
-  if (ViewFlag(view) == 0) return RegResult(RegDeleteKeyA(HKEY_LOCAL_MACHINE, text.c_str()));
-  return RegResult(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, text.c_str(), ViewFlag(view), 0));
+  return RegResult(DeleteKeyNotFollowingLinks(HKEY_LOCAL_MACHINE, std::string(path).c_str(), ViewFlag(view)));
 }
 
 RegResult Win32Registry::CloseKey(RawKey key) { return RegResult(RegCloseKey(ToHkey(key))); }

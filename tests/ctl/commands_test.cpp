@@ -91,10 +91,20 @@ struct FakeText : TextConversion {
     }
     return utf8;
   }
-  std::string AnsiToOutput(std::string_view text) override {
-    std::string shown(text);
-    for (char& c : shown) {
-      if (c == '\xE4') c = '\x84';
+  // Latin-1 letters back to single bytes, "ä" to 850's 0x84; a character 850
+  // lacks becomes "?".
+  std::string Utf8ToOutput(std::string_view utf8) override {
+    std::string shown;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(utf8[i]);
+      if (byte < 0x80) {
+        shown += utf8[i];
+      } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size()) {
+        const unsigned letter = ((byte & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
+        shown += letter == 0xE4 ? '\x84' : static_cast<char>(letter);
+      } else {
+        shown += '?';
+      }
     }
     return shown;
   }
@@ -173,7 +183,7 @@ TEST_F(CtlCommands, DetectWithoutAnswerEndsWithOne) {
 
 TEST_F(CtlCommands, DetectShowsAHostileLabelSafely) {
   search_.answers = {{Address(10, 78, 0, 5), "two\nlines\xff"}};
-  EXPECT_EQ(Ctl({"detect"}).out, "10.78.0.5  two\\x0Alines\xff\n");
+  EXPECT_EQ(Ctl({"detect"}).out, "10.78.0.5  two<U+000A>lines<0xFF>\n");
   EXPECT_EQ(nlohmann::json::parse(Ctl({"detect", "--json"}).out)["devices"][0]["label"], "two\nlines\xEF\xBF\xBD");
 }
 
@@ -221,6 +231,11 @@ TEST_F(CtlCommands, ProbeWithoutAUsableRegisteredTargetTriesNothing) {
       {RegisteredAddress{std::string("10.78.0.2"), 0u}, "vornctl probe: the registered PortNum 0 is not a port\n"},
       {RegisteredAddress{std::string("10.78.0.2"), 65536u},
        "vornctl probe: the registered PortNum 65536 is not a port\n"},
+      // Terminal control in the registry reaches the console escaped: C0, and
+      // C1 as the code page gives it (Windows-1252's 0x9D is U+009D).
+      {RegisteredAddress{std::string("1.2.3.4\x1b]0;owned\x07\x1b[2J\x9d"), 7000u},
+       "vornctl probe: the registered IPAddress \"1.2.3.4<U+001B>]0;owned<U+0007><U+001B>[2J<U+009D>\" is not a "
+       "dotted IPv4 address\n"},
   };
   for (const auto& c : cases) {
     target_.stored = c.stored;
@@ -288,6 +303,9 @@ TEST_F(CtlCommands, SetNamesEveryObstacleAndSaysNothingWasWritten) {
   writer_.outcome.obstacles = {
       "the key HKEY_LOCAL_MACHINE\\Software\\PassThruSupport.04.04\\Ger\xE4te (32-bit view) "
       "cannot be opened for writing (Windows error 5)",
+      "the key HKEY_LOCAL_MACHINE\\Software\\PassThruSupport.04.04\\x\x1b[2J\x9b"
+      "1m (32-bit view) "
+      "cannot be opened for writing (Windows error 5)",
       "C:\\windows\\ZIVORN.ini cannot be opened for writing (Windows error 5)"};
   const Outcome run = Ctl({"set", "--address", "10.78.0.9"});
   EXPECT_EQ(run.status, kExitProblem);
@@ -295,6 +313,8 @@ TEST_F(CtlCommands, SetNamesEveryObstacleAndSaysNothingWasWritten) {
   EXPECT_EQ(run.err,
             "vornctl set: the key HKEY_LOCAL_MACHINE\\Software\\PassThruSupport.04.04\\Ger\x84te (32-bit view) "
             "cannot be opened for writing (Windows error 5)\n"
+            "vornctl set: the key HKEY_LOCAL_MACHINE\\Software\\PassThruSupport.04.04\\x<U+001B>[2J<U+009B>1m "
+            "(32-bit view) cannot be opened for writing (Windows error 5)\n"
             "vornctl set: C:\\windows\\ZIVORN.ini cannot be opened for writing (Windows error 5)\n"
             "vornctl set: nothing was written\n");
 }

@@ -499,7 +499,7 @@ TEST_F(CtlRegistryTest, BadInputToSetWritesNothingAnywhere) {
   } probe;
   struct SameText : TextConversion {
     std::string AnsiToUtf8(std::string_view text) override { return std::string(text); }
-    std::string AnsiToOutput(std::string_view text) override { return std::string(text); }
+    std::string Utf8ToOutput(std::string_view text) override { return std::string(text); }
     std::string ErrorMessage(long) override { return {}; }
   } text;
   RegistrySettingsWriter writer(install.env, fileCheck_);

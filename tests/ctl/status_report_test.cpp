@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "base/printable_text.h"
 #include "ctl/json_output.h"
 #include "ctl/status_json.h"
 #include "ctl/status_report.h"
@@ -66,9 +67,27 @@ TEST(MakeFinding, FillsTheFormatInOrder) {
             "\"{}\" is missing from the API 04.04 key (32-bit view)");
 }
 
+// Values in quotes, so that " 10.0.0.1" and "10.0.0.1" can be told apart;
+// our own words as they are. Each is shown by the functions given.
+TEST(ComposeFinding, QuotesValuesAndShowsEachPartAsAsked) {
+  const Finding disagree = MakeFinding(FindingCode::AddressesDisagree, {FindingArgument::Value(" 10.0.0.1"),
+                                                                        FindingArgument::Value("10.0.0.1"), "(none)"});
+  EXPECT_EQ(disagree.text,
+            "the addresses disagree: API 04.04 32-bit view \" 10.0.0.1\", API 04.04 64-bit view \"10.0.0.1\", "
+            "ZIVORN.ini (none)");
+  const Finding quote =
+      MakeFinding(FindingCode::AddressNotDottedIPv4, {FindingArgument::Value("1.2\"3"), "04.04", "32"});
+  EXPECT_EQ(ComposeFinding(quote, Printable, Quoted),
+            "IPAddress \"1.2<U+0022>3\" of the API 04.04 key (32-bit view) is not a dotted IPv4 address");
+  EXPECT_EQ(ComposeFinding(
+                quote, [](std::string_view word) { return "[" + std::string(word) + "]"; },
+                [](std::string_view value) { return "<" + std::string(value) + ">"; }),
+            "IPAddress <1.2\"3> of the API [04.04] key ([32]-bit view) is not a dotted IPv4 address");
+}
+
 TEST(StatusExitStatus, OneOnlyForAnError) {
-  const Finding warning = MakeFinding(FindingCode::AddressNotDottedIPv4, {"x", "04.04", "32"});
-  const Finding error = MakeFinding(FindingCode::LibraryMissing, {"04.04", "32", "C:\\x.dll"});
+  const Finding warning = MakeFinding(FindingCode::AddressNotDottedIPv4, {FindingArgument::Value("x"), "04.04", "32"});
+  const Finding error = MakeFinding(FindingCode::LibraryMissing, {"04.04", "32", FindingArgument::Value("C:\\x.dll")});
   EXPECT_EQ(StatusExitStatus({}), 0);
   EXPECT_EQ(StatusExitStatus({warning}), 0);
   EXPECT_EQ(StatusExitStatus({warning, error}), 1);
@@ -98,7 +117,8 @@ StatusReport SampleReport() {
   report.registrations.push_back(missing);
   report.iniAddress = "192.168.1.2";
   report.findings.push_back(MakeFinding(FindingCode::RegistrationMissing, {"05.00", "64"}));
-  report.findings.push_back(MakeFinding(FindingCode::AddressNotDottedIPv4, {"192.168.1", "04.04", "64"}));
+  report.findings.push_back(
+      MakeFinding(FindingCode::AddressNotDottedIPv4, {FindingArgument::Value("192.168.1"), "04.04", "64"}));
   report.others.push_back({"Acme", "Bridge 2000", "C:\\acme\\bridge32.dll", ApiVersion::V0404, RegView::Own32});
   report.others.push_back({"Other Tools Ltd", "OT", "C:\\ot\\ot64.dll", ApiVersion::V0500, RegView::Native64});
   return report;
@@ -108,21 +128,21 @@ TEST(RenderStatusText, AlignedSections) {
   StatusReport report = SampleReport();
   report.probe = ProbeReport{"192.168.1.1:7000", ProbeOutcome{ProbeResult::TimedOut, 0}, ""};
   EXPECT_EQ(RenderStatusText(report),
-            "API 04.04, 32-bit view: Zandor Instruments - VORN\n"
-            "  IPAddress                192.168.1.1\n"
+            "API 04.04, 32-bit view: \"Zandor Instruments - VORN\"\n"
+            "  IPAddress                \"192.168.1.1\"\n"
             "  PortNum                  7000\n"
             "  Logging                  0x00000007  error, trace, data, overwrite\n"
             "  DWCAN J1962 Pins 6, 14   1\n"
             "  DWCAN J1962 Pins 3, 11   2\n"
             "  DWCAN J1962 Pins 12, 13  (not stored)\n"
             "  DWCAN J1962 Pins 1, 9    4\n"
-            "  ProductVersion           4.4.32\n"
-            "  FunctionLibrary          C:\\windows\\syswow64\\j2534VORN32.dll\n"
-            "  ConfigApplication        C:\\VORN\\VORNConfig.exe\n"
-            "  LoggingDirectory         C:\\VORN\\Logs\n"
+            "  ProductVersion           \"4.4.32\"\n"
+            "  FunctionLibrary          \"C:\\windows\\syswow64\\j2534VORN32.dll\"\n"
+            "  ConfigApplication        \"C:\\VORN\\VORNConfig.exe\"\n"
+            "  LoggingDirectory         \"C:\\VORN\\Logs\"\n"
             "API 05.00, 64-bit view: not found\n"
             "\n"
-            "ZIVORN.ini IPAddress: 192.168.1.2\n"
+            "ZIVORN.ini IPAddress: \"192.168.1.2\"\n"
             "\n"
             "Findings:\n"
             "  error    registration-missing  the API 05.00 registration is missing from the 64-bit view\n"
@@ -130,9 +150,9 @@ TEST(RenderStatusText, AlignedSections) {
             "dotted IPv4 address\n"
             "\n"
             "Other J2534 registrations:\n"
-            "  API    View  Vendor           Name         Library\n"
-            "  04.04  32    Acme             Bridge 2000  C:\\acme\\bridge32.dll\n"
-            "  05.00  64    Other Tools Ltd  OT           C:\\ot\\ot64.dll\n"
+            "  API    View  Vendor             Name           Library\n"
+            "  04.04  32    \"Acme\"             \"Bridge 2000\"  \"C:\\acme\\bridge32.dll\"\n"
+            "  05.00  64    \"Other Tools Ltd\"  \"OT\"           \"C:\\ot\\ot64.dll\"\n"
             "\n"
             "Probe 192.168.1.1:7000: timed out\n");
 }
@@ -143,11 +163,25 @@ TEST(RenderStatusText, EmptyPartsAndUnprintableText) {
   r.found = true;
   r.keyName = "VORN\r\nInjected line";
   r.address = "1.2.3.4\x1b[2J";
+  r.productVersion =
+      "4.4 \xC2\x9B"
+      "2J";  // C1 CSI, as UTF-8
   report.registrations.push_back(r);
   report.probe = ProbeReport{"", std::nullopt, "IPAddress is not stored"};
   const std::string text = RenderStatusText(report);
-  EXPECT_NE(text.find("API 04.04, 32-bit view: VORN\\x0D\\x0AInjected line\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("1.2.3.4\\x1B[2J"), std::string::npos) << text;
+  EXPECT_NE(text.find("API 04.04, 32-bit view: \"VORN<U+000D><U+000A>Injected line\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"1.2.3.4<U+001B>[2J\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"4.4 <U+009B>2J\""), std::string::npos) << text;
+  StatusReport found;
+  found.findings.push_back(MakeFinding(FindingCode::AddressNotDottedIPv4,
+                                       {FindingArgument::Value("1.2.3.4\x1b]0;title\x07"), "04.04", "32"}));
+  const std::string findings = RenderStatusText(found);
+  EXPECT_NE(findings.find("IPAddress \"1.2.3.4<U+001B>]0;title<U+0007>\" of the API 04.04 key"), std::string::npos)
+      << findings;
+  for (const char c : text + findings) {
+    EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "a raw control byte " << int(c);
+  }
+  EXPECT_EQ(text.find("\xC2\x9B"), std::string::npos) << text;
   EXPECT_NE(text.find("  LoggingDirectory         (not stored)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("ZIVORN.ini IPAddress: (not stored)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Findings:\n  (none)\n"), std::string::npos) << text;

@@ -203,6 +203,48 @@ TEST_F(VornCtlRegistry, ALockedKeyAheadOfOursIsNamedAndSetWritesNothing) {
   EXPECT_EQ(FileBytes(WindowsFile("ZIVORN.ini")), iniBefore);
 }
 
+// Terminal control sequences in registry text (a title change, a screen
+// clear, a colour, and 0x9D, which Windows-1252 leaves undefined and Windows
+// reads as the C1 control U+009D): what probe, set and status print holds
+// none of them raw, on either stream. (0x9B, by contrast, is Windows-1252's
+// single right-pointing angle quotation mark, and passes as text.)
+TEST_F(VornCtlRegistry, TerminalControlInRegistryTextReachesNeitherStreamRaw) {
+  Install();
+  WriteKey(kView32, kDevice0404, {{"IPAddress", Text("1.2.3.4\x1b]0;owned\x07\x1b[2J\x9d")}});
+  const std::string foreign = std::string(kParent0404) + "\\Acme \x1b[31mred\x1b[0m";
+  WriteKey(kView32, foreign, {{"Vendor", Text("Acme\x1b[2J")}, {"Name", Text("Box\x9d")}});
+  ASSERT_TRUE(MakeReadOnly(kView32, foreign));
+
+  const auto raw = [](const std::string& text) -> std::string {
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte < 0x20 && c != '\n') || byte == 0x7F || byte == 0x9D) {
+        return "raw byte " + std::to_string(byte);
+      }
+    }
+    return "";
+  };
+  const struct {
+    const char* arguments;
+    bool onOutput;  // where the escaped text shows: standard output, or error
+    const char* escaped;
+  } runs[] = {
+      {"probe --timeout-ms 200", false, "IPAddress \"1.2.3.4<U+001B>]0;owned<U+0007><U+001B>[2J"},
+      {"set --logging off", false, "Acme <U+001B>[31mred<U+001B>[0m (32-bit view) cannot be opened for writing"},
+      {"status", true, "\"1.2.3.4<U+001B>]0;owned<U+0007><U+001B>[2J"},
+      {"status", true, "\"Acme<U+001B>[2J\""},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.arguments);
+    const CtlRun run = RunCtl(r.arguments);
+    ASSERT_TRUE(run.exitCode.has_value());
+    EXPECT_EQ(raw(run.out), "") << run.out;
+    EXPECT_EQ(raw(run.err), "") << run.err;
+    const std::string& shown = r.onOutput ? run.out : run.err;
+    EXPECT_NE(shown.find(r.escaped), std::string::npos) << shown;
+  }
+}
+
 TEST_F(VornCtlRegistry, SetWithBadInputLeavesEveryKeyAndTheSettingsFileAsTheyWere) {
   ASSERT_EQ(RunToEnd("create /m"), 0u);
   const Snapshot before = Take();

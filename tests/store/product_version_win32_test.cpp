@@ -23,6 +23,18 @@ TEST(Win32FileVersions, ReadsTheProductVersionTextAndTheFileVersion) {
   EXPECT_FALSE(versions.Read(directory + "\\no_such_library.dll", RegView::Native64).has_value());
 }
 
+TEST(Win32FileVersions, UsesTheVersionDllOfTheSystemFolder) {
+  const Win32FileVersions versions;
+  wchar_t folder[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+  std::wstring expected = std::wstring(folder, length) + L"\\version.dll";
+  std::wstring used = versions.LibraryFile();
+  for (std::wstring* text : {&expected, &used}) {
+    for (wchar_t& c : *text) c = static_cast<wchar_t>(::towlower(c));
+  }
+  EXPECT_EQ(used, expected);
+}
+
 TEST(Win32FileVersions, ReadProductVersionOnRealLibraries) {
   struct Case {
     const char* file;

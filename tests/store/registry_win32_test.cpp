@@ -7,6 +7,11 @@
 #include "tests/store/test_support_win32.h"
 #include "tests/support/deny_access_win32.h"
 
+#include <aclapi.h>
+
+#include <iterator>
+#include <vector>
+
 namespace vorn::testing {
 namespace {
 
@@ -110,6 +115,154 @@ TEST(Win32Registry, FindCreateAndRemoveEndToEndLeaveOtherVendorsUntouched) {
     EXPECT_TRUE(RemoveRegistration(env.registry, *variant).empty());
     EXPECT_EQ(OpenLocalMachineKey(env.registry, variant->parentPath, variant->view).result(), kRegFileNotFound);
   }
+}
+
+// The ACEs of a key's DACL, and whether the DACL is protected from inheritance.
+struct KeyAcl {
+  bool readable = false;
+  bool protectedDacl = false;
+  struct Entry {
+    BYTE type;
+    BYTE flags;
+    ACCESS_MASK mask;
+    WELL_KNOWN_SID_TYPE who;  // WinNullSid when none of the four below
+  };
+  std::vector<Entry> entries;
+};
+
+KeyAcl ReadKeyAcl(HKEY key) {
+  KeyAcl acl;
+  DWORD size = 0;
+  ::RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+  std::vector<BYTE> buffer(size);
+  if (size == 0 || ::RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, buffer.data(), &size) != ERROR_SUCCESS) {
+    return acl;
+  }
+  const PSECURITY_DESCRIPTOR descriptor = buffer.data();
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL dacl = nullptr;
+  if (!::GetSecurityDescriptorControl(descriptor, &control, &revision) ||
+      !::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || dacl == nullptr) {
+    return acl;
+  }
+  acl.readable = true;
+  acl.protectedDacl = (control & SE_DACL_PROTECTED) != 0;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* raw = nullptr;
+    if (!::GetAce(dacl, i, &raw)) continue;
+    const auto* header = static_cast<ACE_HEADER*>(raw);
+    const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(raw);  // deny ACEs have the same layout
+    const PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+    WELL_KNOWN_SID_TYPE who = WinNullSid;
+    for (const WELL_KNOWN_SID_TYPE known :
+         {WinLocalSystemSid, WinBuiltinAdministratorsSid, WinBuiltinUsersSid, WinWorldSid}) {
+      if (::IsWellKnownSid(sid, known)) who = known;
+    }
+    acl.entries.push_back({header->AceType, header->AceFlags, allowed->Mask, who});
+  }
+  return acl;
+}
+
+// Everyone may do anything to the key and everything that will be below it,
+// as a careless vendor might leave a shared parent.
+bool OpenToEveryone(HKEY key) {
+  char everyone[] = "EVERYONE";
+  EXPLICIT_ACCESS_A entry{};
+  entry.grfAccessPermissions = KEY_ALL_ACCESS;
+  entry.grfAccessMode = GRANT_ACCESS;
+  entry.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+  ::BuildTrusteeWithNameA(&entry.Trustee, everyone);
+  PACL acl = nullptr;
+  if (::SetEntriesInAclA(1, &entry, nullptr, &acl) != ERROR_SUCCESS) return false;
+  SECURITY_DESCRIPTOR descriptor;
+  const bool changed = ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+                       ::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+                       ::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+  ::LocalFree(acl);
+  return changed;
+}
+
+bool GrantsEveryone(const KeyAcl& acl) {
+  for (const KeyAcl::Entry& entry : acl.entries) {
+    if (entry.who == WinWorldSid && entry.type == ACCESS_ALLOWED_ACE_TYPE) return true;
+  }
+  return false;
+}
+
+// A registration created below a parent that everyone may write carries
+// SYSTEM and Administrators full control, Users read, and nothing inherited.
+TEST(Win32Registry, ARegistrationHasItsOwnPermissionsWhateverItsParentGrants) {
+  CleanRegistrations clean;
+  PreservedFile rp1210("C:\\windows\\ZIVORN.ini");
+  RegistrationEnvironment& env = WindowsRegistrationEnvironment();
+  for (const RegistrationVariant* variant : {&kRegistration0404View32, &kRegistration0500View64}) {
+    SCOPED_TRACE(variant->devicePath);
+    const RegExpected<RegKey> parent = CreateLocalMachineKey(env.registry, variant->parentPath, variant->view);
+    ASSERT_EQ(parent.result(), kRegSuccess);
+    EXPECT_TRUE(ReadKeyAcl(AsHkey(parent.value())).protectedDacl) << "a parent we create is ours too";
+    ASSERT_TRUE(OpenToEveryone(AsHkey(parent.value())));
+
+    // (Wine's registry does not pass a parent's entries on to a new key as
+    // Windows does; what is checked is that ours holds exactly its own.)
+    RegistrationKeys keys;
+    const ObtainedRegistration obtained = FindOrCreateRegistration(env, *variant, keys);
+    ASSERT_TRUE(obtained.key.IsOpen());
+    ASSERT_TRUE(obtained.created);
+    const KeyAcl acl = ReadKeyAcl(AsHkey(obtained.key));
+    ASSERT_TRUE(acl.readable);
+    EXPECT_TRUE(acl.protectedDacl);
+    EXPECT_FALSE(GrantsEveryone(acl));
+    const KeyAcl::Entry expected[] = {
+        {ACCESS_ALLOWED_ACE_TYPE, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, KEY_ALL_ACCESS, WinLocalSystemSid},
+        {ACCESS_ALLOWED_ACE_TYPE, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, KEY_ALL_ACCESS,
+         WinBuiltinAdministratorsSid},
+        {ACCESS_ALLOWED_ACE_TYPE, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, KEY_READ, WinBuiltinUsersSid},
+    };
+    ASSERT_EQ(acl.entries.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+      EXPECT_EQ(acl.entries[i].type, expected[i].type) << i;
+      EXPECT_EQ(acl.entries[i].flags, expected[i].flags) << i;
+      EXPECT_EQ(acl.entries[i].mask, expected[i].mask) << i;
+      EXPECT_EQ(acl.entries[i].who, expected[i].who) << i;
+    }
+    ASSERT_EQ(obtained.key.Close(), kRegSuccess);
+  }
+}
+
+// A registry link where a key of ours was: removing it removes the link, and
+// the key it points to (someone else's) stays.
+TEST(Win32Registry, DeletingALinkKeepsWhatItPointsTo) {
+  Win32Harness harness;
+  const RegExpected<RegKey> target = CreateLocalMachineKey(harness.win32, TestPath("Target"), RegView::Native64);
+  ASSERT_EQ(target.result(), kRegSuccess);
+  ASSERT_EQ(target.value().SetText("Kept", "yes"), kRegSuccess);
+  const RegExpected<RegKey> root = OpenLocalMachineKey(harness.win32, kTestRoot, RegView::Native64);
+  ASSERT_EQ(root.result(), kRegSuccess);
+
+  HKEY link = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(AsHkey(root.value()), "Link", 0, nullptr, REG_OPTION_VOLATILE | REG_OPTION_CREATE_LINK,
+                              KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring to = L"\\Registry\\Machine\\Software\\VornStoreConformance\\Target";
+  const LSTATUS linked =
+      ::RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(to.data()),
+                       static_cast<DWORD>(to.size() * sizeof(wchar_t)));
+  ::RegCloseKey(link);
+  ASSERT_EQ(linked, ERROR_SUCCESS);
+  // The link leads to the target.
+  const RegExpected<RegKey> through = OpenLocalMachineKey(harness.win32, TestPath("Link"), RegView::Native64);
+  ASSERT_EQ(through.result(), kRegSuccess);
+  ASSERT_EQ(through.value().ReadText("Kept"), "yes");
+
+  EXPECT_EQ(root.value().DeleteSubKey("Link"), kRegSuccess);
+  HKEY gone = nullptr;
+  EXPECT_EQ(::RegOpenKeyExA(AsHkey(root.value()), "Link", REG_OPTION_OPEN_LINK, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+  const RegExpected<RegKey> kept = OpenLocalMachineKey(harness.win32, TestPath("Target"), RegView::Native64);
+  ASSERT_EQ(kept.result(), kRegSuccess);
+  EXPECT_EQ(kept.value().ReadText("Kept"), "yes");
 }
 
 }  // namespace

@@ -671,6 +671,7 @@ TEST_F(MsiPackage, ReplacingTheOtherBuildKeepsTheStartMenuShortcut) {
   const std::string shortcut = ShortcutPath();
   ASSERT_FALSE(shortcut.empty()) << "the other build's removal took the shortcut";
   EXPECT_NE(ReadFile(shortcut).find(InstallationDirectory() + "\\VORNConfig.exe"), std::string::npos) << shortcut;
+}
 
 // ---- The package's later life: removal that always completes, rollback of a
 // removal, programs that hang, install folders, repair and change ----

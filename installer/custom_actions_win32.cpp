@@ -12,6 +12,8 @@
 
 #include "base/ignore_result.h"
 #include "base/kernel_handle_win32.h"
+#include "base/own_registry_keys_win32.h"
+#include "base/system_libraries_win32.h"
 #include "base/windows_error_text_win32.h"
 #include "installer/action_log_win32.h"
 #include "installer/ansi_text_win32.h"
@@ -19,8 +21,6 @@
 #include "installer/firewall_rules_win32.h"
 #include "installer/installation_folder.h"
 #include "installer/machine_state_text.h"
-#include "base/own_registry_keys_win32.h"
-#include "base/system_libraries_win32.h"
 #include "installer/machine_state_win32.h"
 #include "installer/program_command.h"
 #include "installer/program_run_win32.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/own_registry_keys_win32.h"
 #include "base/kernel_handle_win32.h"
+#include "base/own_registry_keys_win32.h"
 #include "base/windows_error_text_win32.h"
 #include "store/registration_maintenance.h"
 #include "store/registry_layout.h"
@@ -111,8 +111,8 @@ void RestoreOwnedKey(const KeyState& state, std::vector<std::string>& problems) 
     }
   }
   if (key.IsValid() && toSet.empty() && toDelete.empty()) return;
-  status = vorn::CreateOwnKey(HKEY_LOCAL_MACHINE, state.path.c_str(), KEY_SET_VALUE | KEY_QUERY_VALUE | ViewFlag(state.view),
-                              key.Put());
+  status = vorn::CreateOwnKey(HKEY_LOCAL_MACHINE, state.path.c_str(),
+                              KEY_SET_VALUE | KEY_QUERY_VALUE | ViewFlag(state.view), key.Put());
   if (status != ERROR_SUCCESS) {
     problems.push_back(Failed("cannot open " + place + " for writing", status));
     return;

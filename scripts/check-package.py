@@ -247,7 +247,7 @@ def impersonation(package, extracted):
 # The custom-action DLL's entry points by what they do: those that write the
 # machine's state (HKLM, the Windows folder, the firewall), and those that only
 # read it and set properties.
-WRITING_ENTRIES = {"RunProgram", "WriteInstallationDirectory", "RestoreInstallationDirectory", "UndoInstall",
+WRITING_ENTRIES = {"RunProgram", "RunRepair", "WriteInstallationDirectory", "RestoreInstallationDirectory", "UndoInstall",
                    "RemoveRegistrations", "UndoRemoval", "AddFirewallRules", "UndoFirewallRules",
                    "RemoveFirewallRules", "UndoFirewallRemoval"}
 READING_ENTRIES = {"CheckAddress", "CheckInstallationFolder", "FindNewerVersion", "SnapshotMachine", "SnapshotRemoval"}

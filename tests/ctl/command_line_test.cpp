@@ -33,7 +33,7 @@ std::string Describe(const CtlCommand& command) {
   } else {
     const auto& probe = std::get<ProbeOptions>(command);
     text << "probe bound=" << probe.bound.count() << " address=" << (probe.address ? FormatIPv4(*probe.address) : "-")
-         << " port=" << (probe.port ? std::to_string(*probe.port) : "-");
+         << " port=" << (probe.port ? std::to_string(*probe.port) : "-") << " json=" << probe.json;
   }
   return text.str();
 }
@@ -61,9 +61,10 @@ TEST(ParseCtlCommandLine, CommandsAndTheirOptions) {
       {{"set", "--pins", "3-11=2", "12-13=3"}, "set address=- logging=- pins=-;2;3;-; dry=0"},
       {{"set", "--dry-run", "--address", "1.2.3.4", "--logging", "on:error", "--pins", "6-14=5"},
        "set address=1.2.3.4 logging=1 pins=5;-;-;-; dry=1"},
-      {{"probe"}, "probe bound=2000 address=- port=-"},
-      {{"probe", "--timeout-ms", "250"}, "probe bound=250 address=- port=-"},
-      {{"probe", "--address", "10.78.0.2", "--port", "7000"}, "probe bound=2000 address=10.78.0.2 port=7000"},
+      {{"probe"}, "probe bound=2000 address=- port=- json=0"},
+      {{"probe", "--json"}, "probe bound=2000 address=- port=- json=1"},
+      {{"probe", "--timeout-ms", "250"}, "probe bound=250 address=- port=- json=0"},
+      {{"probe", "--address", "10.78.0.2", "--port", "7000"}, "probe bound=2000 address=10.78.0.2 port=7000 json=0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -90,7 +91,7 @@ TEST(ParseCtlCommandLine, HelpAndVersionGoToStandardOutput) {
       {"status", {"--json", "--probe"}},
       {"detect", {"--quiet-seconds", "--json"}},
       {"set", {"--address", "--logging", "--pins", "--dry-run", "6-14"}},
-      {"probe", {"--timeout-ms", "--address", "--port"}},
+      {"probe", {"--timeout-ms", "--address", "--port", "--json"}},
   };
   for (const auto& c : commands) {
     const ParsedCommandLine commandHelp = Parse({c.command, "--help"});

@@ -156,7 +156,7 @@ TEST_F(CtlCommands, DetectListsEachDeviceOnceInOrderOfFirstArrival) {
 
   const Outcome json = Ctl({"detect", "--json"});
   EXPECT_EQ(json.status, kExitOk);
-  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"({"devices":[
+  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"({"schemaVersion":1,"devices":[
       {"address":"10.78.0.20","label":"beta"},{"address":"10.78.0.3","label":"alpha"}]})"));
   EXPECT_EQ(search_.calls, (std::vector<int>{3, 1})) << "the dialog's quiet interval by default";
 }
@@ -168,7 +168,7 @@ TEST_F(CtlCommands, DetectWithoutAnswerEndsWithOne) {
   EXPECT_EQ(text.err, "searching...\nno device answered\n");
   const Outcome json = Ctl({"detect", "--json"});
   EXPECT_EQ(json.status, kExitProblem);
-  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"({"devices":[]})"));
+  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"({"schemaVersion":1,"devices":[]})"));
 }
 
 TEST_F(CtlCommands, DetectShowsAHostileLabelSafely) {
@@ -196,6 +196,24 @@ TEST_F(CtlCommands, ProbePrintsOneWordAndEndsWithZeroOnlyWhenReachable) {
     EXPECT_EQ(run.err, "probing 10.78.0.2:7001 for up to 300 ms\n");
   }
   EXPECT_EQ(probe_.calls.back(), (ProbeCall{Address(10, 78, 0, 2), 7001, std::chrono::milliseconds(300)}));
+}
+
+TEST_F(CtlCommands, ProbeJsonCarriesTargetResultAndProblem) {
+  probe_.outcome = {ProbeResult::Refused, 0};
+  const Outcome run = Ctl({"probe", "--address", "10.78.0.2", "--port", "7001", "--json"});
+  EXPECT_EQ(run.status, kExitProblem);
+  EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(R"({"schemaVersion":1,
+      "target":"10.78.0.2:7001","result":"refused","problem":null})"));
+
+  // No target: nothing tried, and the JSON says why, in UTF-8.
+  probe_.calls.clear();
+  target_.stored = RegisteredAddress{std::string("10.78.\xE4"), 7000u};
+  const Outcome none = Ctl({"probe", "--json"});
+  EXPECT_EQ(none.status, kExitProblem);
+  EXPECT_EQ(nlohmann::json::parse(none.out),
+            nlohmann::json::parse("{\"schemaVersion\":1,\"target\":null,\"result\":null,\"problem\":"
+                                  "\"the registered IPAddress \\\"10.78.\xC3\xA4\\\" is not a dotted IPv4 address\"}"));
+  EXPECT_TRUE(probe_.calls.empty());
 }
 
 TEST_F(CtlCommands, ProbeTakesWhatIsNotGivenFromTheRegistration) {

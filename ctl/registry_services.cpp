@@ -248,8 +248,13 @@ std::optional<RegisteredAddress> RegistryTarget::Read() {
 }
 
 SetOutcome RegistrySettingsWriter::Apply(const RequestedChanges& changes) {
-  // Nothing is written unless everything to be written can be.
+  // Nothing is written unless everything to be written can be, by this writer alone.
   SetOutcome outcome;
+  const HeldSettingsLock held(lock_);
+  if (!held.Held()) {
+    outcome.obstacles.push_back(held.Refusal());
+    return outcome;
+  }
   outcome.obstacles = WriteObstacles();
   if (!outcome.obstacles.empty()) return outcome;
 
@@ -283,7 +288,7 @@ SetOutcome RegistrySettingsWriter::Apply(const RequestedChanges& changes) {
                             const std::optional<std::uint32_t>& number) {
       if ((text && PresentText(inspection, name) != text) || (number && PresentNumber(inspection, name) != number)) {
         outcome.failures.push_back("\"" + std::string(name) + "\" of " + where +
-                                   " does not hold what was asked: the write was refused");
+                                   " does not hold what was asked: changed by another program meanwhile");
       }
     };
     if (variant.api == ApiVersion::V0404) expect(layout::kValueIPAddress, changes.address, std::nullopt);
@@ -291,7 +296,8 @@ SetOutcome RegistrySettingsWriter::Apply(const RequestedChanges& changes) {
     for (std::size_t i = 0; i < kPinPairCount; ++i) expect(kPinPairs[i].valueName, std::nullopt, changes.channels[i]);
   });
   if (changes.address && IniAddress(env_) != changes.address) {
-    outcome.failures.push_back("IPAddress of ZIVORN.ini does not hold what was asked: the write was refused");
+    outcome.failures.push_back(
+        "IPAddress of ZIVORN.ini does not hold what was asked: changed by another program meanwhile");
   }
   return outcome;
 }

@@ -9,6 +9,7 @@
 #include "ctl/run.h"
 #include "ctl/services_win32.h"
 #include "store/registered_files_win32.h"
+#include "store/settings_lock_win32.h"
 #include "store/windows_environment_win32.h"
 #include "vorn_version.h"
 
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
   vorn::Win32RegisteredFiles files;
   vorn::ctl::RegistryStatusGatherer status(env, files);
   vorn::ctl::RegistryTarget target(env.registry);
-  vorn::ctl::RegistrySettingsWriter settings(env, fileCheck);
+  vorn::Win32SettingsLock lock;
+  vorn::ctl::RegistrySettingsWriter settings(env, fileCheck, lock);
   vorn::ctl::CtlServices services{search, probe, target, status, admin, settings, text};
   return vorn::ctl::RunCtl(arguments, VORN_VERSION_TEXT, services, std::cout, std::cerr);
 }

@@ -17,6 +17,7 @@
 #include "store/registration_maintenance.h"
 #include "tests/store/registration_fixture.h"
 #include "tests/support/device_constants.h"
+#include "tests/support/fake_settings_lock.h"
 #include "tests/support/fault_injection.h"
 
 namespace vorn::testing {
@@ -120,6 +121,7 @@ class CtlRegistryTest : public ::testing::Test {
 
   MemorySystemInfo system_;
   FakeFileCheck fileCheck_;
+  FakeSettingsLock lock_;
 };
 
 TEST_F(CtlRegistryTest, AHealthyInstallationHasNoFindingsAndListsWhatIsRegistered) {
@@ -246,7 +248,7 @@ TEST_F(CtlRegistryTest, SetWritesWhatTheDialogsOkWritesAndKeepsWhatItIsNotGiven)
   RequestedChanges changes;
   changes.address = "10.20.30.40";
   changes.channels[0] = 9;  // pins 6, 14
-  RegistrySettingsWriter writer(set.env, fileCheck_);
+  RegistrySettingsWriter writer(set.env, fileCheck_, lock_);
   const SetOutcome outcome = writer.Apply(changes);
   ASSERT_TRUE(outcome.Succeeded()) << ::testing::PrintToString(outcome.obstacles)
                                    << ::testing::PrintToString(outcome.failures);
@@ -283,7 +285,7 @@ TEST_F(CtlRegistryTest, SetCreatesMissingRegistrationsAndWritesNothingPastAKeyTh
   RegistrationEnvironment env{registry, profiles, system_, versions};
   RequestedChanges changes;
   changes.logging = LogData | LogAppend;
-  RegistrySettingsWriter writer(env, fileCheck_);
+  RegistrySettingsWriter writer(env, fileCheck_, lock_);
   const SetOutcome created = writer.Apply(changes);
   ASSERT_TRUE(created.Succeeded()) << ::testing::PrintToString(created.obstacles);
   for (const RegView view : {RegView::Own32, RegView::Native64}) {
@@ -427,7 +429,7 @@ TEST_F(CtlRegistryTest, SetWritesNothingWhenAnythingItWouldWriteRefuses) {
     RequestedChanges changes;
     changes.address = "10.20.30.40";
     changes.logging = LogTrace;
-    RegistrySettingsWriter writer(install.env, files);
+    RegistrySettingsWriter writer(install.env, files, lock_);
     const SetOutcome outcome = writer.Apply(changes);
 
     ASSERT_EQ(outcome.obstacles.size(), c.obstacles.size()) << ::testing::PrintToString(outcome.obstacles);
@@ -447,6 +449,51 @@ TEST_F(CtlRegistryTest, SetWritesNothingWhenAnythingItWouldWriteRefuses) {
   }
 }
 
+// Another writer holds the settings: set waits the bounded time, then writes
+// nothing and says why. Given the lock, it holds it for every write, and
+// gives it back.
+TEST_F(CtlRegistryTest, SetWritesOnlyWhileItHoldsTheSettingsLock) {
+  Installation install(system_);
+  LockWatchingRegistry registry(install.registry, lock_);
+  LockWatchingProfiles profiles(install.profiles, lock_);
+  RegistrationEnvironment env{registry, profiles, install.env.system, install.env.versions};
+  RegistrySettingsWriter writer(env, fileCheck_, lock_);
+  RequestedChanges changes;
+  changes.address = "10.20.30.40";
+  changes.logging = LogTrace;
+  IgnoreResult(install.registry.DeleteKeyByPath(kDevice0500, RegView::Native64), "a registration to create as well");
+
+  const struct {
+    LockAttempt::Outcome answer;
+    long code;
+    const char* line;
+  } refusals[] = {
+      {LockAttempt::Outcome::TimedOut, 0, "another program kept the VORN settings busy for 30 s"},
+      {LockAttempt::Outcome::Failed, 5, "cannot be had (Windows error 5)"},
+  };
+  for (const auto& refusal : refusals) {
+    lock_.answer = refusal.answer;
+    lock_.code = refusal.code;
+    install.registry.ClearAccesses();
+    const std::size_t fileWritesBefore = install.profiles.Writes().size();
+    const SetOutcome outcome = writer.Apply(changes);
+    ASSERT_EQ(outcome.obstacles.size(), 1u);
+    EXPECT_NE(outcome.obstacles[0].find(refusal.line), std::string::npos) << outcome.obstacles[0];
+    EXPECT_TRUE(install.registry.Accesses().empty()) << "not even read before the lock is had";
+    EXPECT_EQ(install.profiles.Writes().size(), fileWritesBefore);
+  }
+  EXPECT_EQ(lock_.bounds, std::vector<std::chrono::milliseconds>(2, kSettingsLockWait));
+
+  lock_.answer = LockAttempt::Outcome::Held;
+  const SetOutcome outcome = writer.Apply(changes);
+  ASSERT_TRUE(outcome.Succeeded()) << ::testing::PrintToString(outcome.failures);
+  EXPECT_TRUE(install.registry.KeyExists(RegView::Native64, kDevice0500));
+  EXPECT_EQ(install.profiles.Get(kIni, "DeviceInformation1", "IPAddress"), "10.20.30.40");
+  EXPECT_TRUE(lock_.unlockedWrites.empty()) << ::testing::PrintToString(lock_.unlockedWrites);
+  EXPECT_EQ(lock_.depth, 0) << "given back";
+  EXPECT_EQ(lock_.releasedUnheld, 0);
+}
+
 // A write refused after the check (the power goes, a key is deleted from
 // outside) is reported from the session's failure list: each one names the
 // registration or file, the value and Windows' code.
@@ -463,7 +510,7 @@ TEST_F(CtlRegistryTest, SetReportsEachWriteThatFailedFromTheFailureList) {
     FaultingRegistry registry(install.registry, plan);
     FaultingProfileFiles profiles(install.profiles, plan);
     RegistrationEnvironment env{registry, profiles, install.env.system, install.env.versions};
-    RegistrySettingsWriter writer(env, fileCheck_);
+    RegistrySettingsWriter writer(env, fileCheck_, lock_);
     plan.FailFrom(failFrom);
     SetOutcome outcome = writer.Apply(changes);
     return std::make_pair(std::move(outcome), plan.Writes());
@@ -502,7 +549,7 @@ TEST_F(CtlRegistryTest, BadInputToSetWritesNothingAnywhere) {
     std::string AnsiToOutput(std::string_view text) override { return std::string(text); }
     std::string ErrorMessage(long) override { return {}; }
   } text;
-  RegistrySettingsWriter writer(install.env, fileCheck_);
+  RegistrySettingsWriter writer(install.env, fileCheck_, lock_);
   RegistryStatusGatherer status(install.env, install.files);
   RegistryTarget target(install.registry);
   CtlServices services{search, probe, target, status, admin, writer, text};

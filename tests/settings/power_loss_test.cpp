@@ -17,6 +17,7 @@
 #include "store/registration_maintenance.h"
 #include "tests/store/registration_fixture.h"
 #include "tests/support/device_constants.h"
+#include "tests/support/fake_settings_lock.h"
 #include "tests/support/fault_injection.h"
 
 namespace vorn::testing {
@@ -123,7 +124,8 @@ WriteFailures VornctlSet(RegistrationEnvironment& env) {
   changes.logging = LogTrace | LogAppend;
   changes.channels[1] = 10;
   AnyFileOpens files;
-  ctl::RegistrySettingsWriter writer(env, files);
+  FakeSettingsLock lock;
+  ctl::RegistrySettingsWriter writer(env, files, lock);
   const ctl::SetOutcome outcome = writer.Apply(changes);
   // Its report is text; what counts here is whether it reported.
   WriteFailures reported;

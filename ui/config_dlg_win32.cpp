@@ -8,6 +8,7 @@
 #include "base/windows_error_text_win32.h"
 #include "framework/paint_dc.h"
 #include "resources/resource.h"
+#include "settings/dotted_ipv4.h"
 #include "ui/about_dlg_win32.h"
 #include "ui/detect_worker_win32.h"
 
@@ -116,9 +117,28 @@ bool CConfigDlg::LoggingSwitchTicked() const {
 }
 
 void CConfigDlg::OnSave() {
+  // An address that Windows' inet_addr reads otherwise than a person does
+  // (010 is octal 8) is refused before anything is written; the text stays
+  // as typed for the user to correct. Empty means no device yet.
+  const std::string address = DeviceList.GetWindowText();
+  if (!address.empty() && !ParseDottedIPv4(address)) {
+    const std::string text = "\"" + address + "\" is not a device address.\n\nType a dotted IPv4 address (" +
+                             kDottedIPv4Rule + ", no blanks), for example 192.168.1.20, or leave it empty.";
+    MessageBox(text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  // Another program writing the settings at the same time would leave some
+  // places with its values and some with ours: the save waits for it to
+  // finish, or writes nothing.
+  const HeldSettingsLock held(WriterLock);
+  if (!held.Held()) {
+    const std::string text = "The settings were not saved: " + held.Refusal() + ".\n\nPress OK again to retry.";
+    MessageBox(text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
   // A number field the user cannot edit never fails; the save goes on as it always has.
   IgnoreResult(UpdateData(true), "the dialog's number fields are read-only");
-  WriteFailures unsaved = Session.SaveSettings(Settings, LoggingSwitchTicked(), DeviceList.GetWindowText());
+  WriteFailures unsaved = Session.SaveSettings(Settings, LoggingSwitchTicked(), address);
   // Every write has been tried; the user learns which did not take before the dialog ends.
   if (!unsaved.empty() && !Quiet) ReportUnsaved(unsaved);
   FailedWrites.Append(std::move(unsaved));

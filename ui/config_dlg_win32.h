@@ -11,6 +11,7 @@
 #include "settings/device_settings.h"
 #include "settings/registration_session.h"
 #include "store/registration_environment.h"
+#include "store/settings_lock_win32.h"
 #include "store/write_failures.h"
 #include "ui/log_config_dlg_win32.h"
 #include "ui/ps_config_dlg_win32.h"
@@ -68,6 +69,8 @@ class CConfigDlg : public CDialog {
   const bool Quiet;
   WriteFailures FailedWrites;
   bool StartedUp = false;
+  // The machine's settings lock, held while the registrations are read and written.
+  Win32SettingsLock WriterLock;
 
   DECLARE_MESSAGE_MAP()
 };

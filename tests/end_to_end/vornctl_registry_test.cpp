@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "tests/end_to_end/ctl_driver.h"
 #include "tests/end_to_end/program_fixture.h"
@@ -148,6 +149,38 @@ TEST_F(VornCtlRegistry, SetWritesByteForByteWhatTheDialogsOkWrites) {
   EXPECT_EQ(bySet.keys[0]->at("IPAddress"), Text("10.20.30.40"));
   EXPECT_EQ(bySet.keys[3]->at("Logging"), Number(0x80000001u));
   EXPECT_EQ(bySet.ini[1], "1");
+}
+
+// Two deployment scripts, or a package repair and a technician, writing at
+// the same moment: each set waits for the other, so every round ends with the
+// three places holding one of the two addresses, and both succeed.
+TEST_F(VornCtlRegistry, TwoSetsStartedTogetherLeaveOneTruthAndBothSucceed) {
+  ASSERT_EQ(RunToEnd("create /m"), 0u);
+  const std::string ini = WindowsFile("ZIVORN.ini");
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string first = "10.9." + std::to_string(round) + ".1";
+    const std::string second = "10.9." + std::to_string(round) + ".2";
+    CtlRun other;
+    std::thread together([&] { other = RunCtl("set --address " + second + " --logging on"); });
+    const CtlRun run = RunCtl("set --address " + first + " --logging off");
+    together.join();
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_EQ(other.exitCode, 0u) << other.err;
+
+    const std::optional<KeyValues> own = ReadKey(kView32, kDevice0404);
+    const std::optional<KeyValues> native = ReadKey(kView64, kDevice0404);
+    ASSERT_TRUE(own && native);
+    const std::optional<std::string> inFile = IniValue(ini, "DeviceInformation1", "IPAddress");
+    ASSERT_TRUE(inFile == first || inFile == second) << inFile.value_or("(none)");
+    EXPECT_EQ(own->at("IPAddress"), Text(*inFile));
+    EXPECT_EQ(native->at("IPAddress"), Text(*inFile));
+    // The logging word came from the same writer as the address.
+    const Stored logging = Number(*inFile == first ? 0u : 7u);
+    for (REGSAM view : {kView32, kView64}) {
+      for (const char* key : {kDevice0404, kDevice0500}) EXPECT_EQ(ReadKey(view, key)->at("Logging"), logging) << key;
+    }
+  }
 }
 
 // A standard user (Wine's processes are administrators: an ACL denies the

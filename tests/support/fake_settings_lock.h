@@ -25,8 +25,10 @@ class FakeSettingsLock final : public SettingsLock {
     return {LockAttempt::Outcome::Held, 0};
   }
   void Release() override {
-    if (depth == 0) ++releasedUnheld;
-    else --depth;
+    if (depth == 0)
+      ++releasedUnheld;
+    else
+      --depth;
   }
 
   int depth = 0;

@@ -6,9 +6,11 @@
 // system through RegistrationEnvironment.
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "settings/device_settings.h"
+#include "store/kept_settings.h"
 #include "store/registration_environment.h"
 #include "store/registration_variant.h"
 #include "store/write_failures.h"
@@ -75,6 +77,8 @@ class RegistrationSession {
   RegResult LastRegistryStatus() const { return lastRegistryStatus_; }
 
  private:
+  // The user's settings from the registrations that exist (read once).
+  const KeptSettings& Kept();
   std::string ReadText(const char* name, std::uint32_t field = 0);
   std::uint32_t ReadNumber(const char* name, std::uint32_t field = 0);
   // Writes `value` into Key0404, then, on 64-bit Windows, Key0404View64.
@@ -105,6 +109,16 @@ class RegistrationSession {
   // failures of the writes that then cannot reach it.
   std::map<const RegistrationVariant*, RegResult> notObtained_;
   bool freshRegistration_ = false;
+  // The WOW64 probe's answer at the obtaining.
+  bool view64_ = false;
+  // The user's settings as the registrations held them when the first
+  // registration had to be created or "Logging" restored; read once.
+  std::optional<KeptSettings> kept_;
+  // How "Logging" of Key0404 could not be read at the last load: refused,
+  // or stored as another kind than a number.
+  bool loggingRefused_ = false;
+  bool loggingWrongKind_ = false;
+  std::uint32_t lastType_ = 0;
   RegResult lastRegistryStatus_ = kRegSuccess;
 };
 

@@ -6,19 +6,6 @@ namespace vorn {
 
 namespace {
 
-struct NumberDefault {
-  const char* name;
-  std::uint32_t value;
-};
-
-// The pin pairs of a fresh registration, in the order they are written.
-constexpr NumberDefault kPinDefaults[] = {
-    {layout::kValuePins6And14, layout::kDefaultPins6And14},
-    {layout::kValuePins3And11, layout::kDefaultPins3And11},
-    {layout::kValuePins12And13, layout::kDefaultPins12And13},
-    {layout::kValuePins1And9, layout::kDefaultPins1And9},
-};
-
 struct IdentityCheck {
   const char* valueName;
   const char* text;
@@ -107,7 +94,7 @@ std::string ProductVersionText(FileVersions& versions, const std::string& librar
 }
 
 WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
-                                     const RegKey& key) {
+                                     const RegKey& key, const KeptSettings& kept) {
   WriteFailures failures;
   RegistrationWrites writes(variant, key, failures);
   const auto text = [&](const char* name, const std::string& value) { writes.Text(name, value); };
@@ -117,44 +104,50 @@ WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const Registr
 
   text(layout::kValueFunctionLibrary, library);
   if (api0404) {
-    text(layout::kValueIPAddress, layout::kDefaultIPAddress);
-    // Only the program's own view seeds the RP1210 settings file.
-    if (variant.view == RegView::Own32) {
-      WriteRp1210Entry(env.profiles, settings::kSectionDeviceInformation, settings::kKeyIPAddress,
-                       layout::kDefaultIPAddress, failures);
+    text(layout::kValueIPAddress, kept.address);
+    // Only the program's own view seeds the RP1210 settings file, and only on
+    // a first install: beside surviving registrations it holds the user's.
+    if (variant.view == RegView::Own32 && kept.firstInstall) {
+      WriteRp1210Entry(env.profiles, settings::kSectionDeviceInformation, settings::kKeyIPAddress, kept.address,
+                       failures);
     }
   }
   text(layout::kValueVendor, layout::kVendorText);
   text(layout::kValueName, layout::kNameText);
   if (api0404) {
-    number(layout::kValuePortNum, layout::kDefaultPortNum);
+    number(layout::kValuePortNum, kept.port);
     for (const layout::ProtocolCount& protocol : layout::kProtocolCounts) number(protocol.name, protocol.channels);
     WriteChannelValues(writes);
     number(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
   }
   text(layout::kValueApiVersion, variant.apiVersionText);
   text(layout::kValueProductVersion, ProductVersionText(env.versions, library, variant));
-  number(layout::kValueLogging, layout::kDefaultLogging);
+  number(layout::kValueLogging, kept.logging);
 
   const std::string presentPath = ReadPresentPath(env.profiles, env.system, variant.driverSettingsFile);
   text(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
   text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPath));
-  for (const NumberDefault& pin : kPinDefaults) number(pin.name, pin.value);
+  for (std::size_t i = 0; i < kKeptPinValues.size(); ++i) number(kKeptPinValues[i], kept.pins[i]);
   return failures;
 }
 
 ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
-                                              RegistrationKeys& keys) {
+                                              RegistrationKeys& keys, const KeptSettingsSource& kept) {
   RegKey& slot = keys.*variant.slot;
   const RegExpected<RegKey> parent = OpenLocalMachineKey(env.registry, variant.parentPath, variant.view);
   RegExpected<RegKey> created = kRegFileNotFound;
+  // What the new registration will hold is read before it is created.
+  const auto values = [&]() -> const KeptSettings& { return kept ? kept() : FirstInstallSettings(); };
+  const KeptSettings* fresh = nullptr;
   if (!parent.ok()) {
+    fresh = &values();
     // The create makes the missing parent as well.
     created = CreateLocalMachineKey(env.registry, variant.devicePath, variant.view);
   } else {
     for (std::uint32_t index = 0;; ++index) {
       const RegExpected<std::string> name = parent.value().SubKeyName(index);
       if (!name.ok()) {
+        fresh = &values();
         created = parent.value().CreateSubKey(layout::kDeviceKeyName, variant.view);
         break;
       }
@@ -174,7 +167,7 @@ ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, cons
   // registration still runs (its writes fail at once, and ZIVORN.ini gets its
   // seed).
   ObtainedRegistration obtained{slot, true, creation.ok() ? WriteFailures() : KeyFailure(variant, creation)};
-  obtained.failures.Append(WriteFreshRegistration(env, variant, slot));
+  obtained.failures.Append(WriteFreshRegistration(env, variant, slot, *fresh));
   return obtained;
 }
 

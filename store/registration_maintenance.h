@@ -2,6 +2,7 @@
 // Finding or creating the system's own device key, writing a fresh
 // registration into a new key, and removing registrations.
 
+#include "store/kept_settings.h"
 #include "store/registration_environment.h"
 #include "store/registration_variant.h"
 #include "store/write_failures.h"
@@ -23,14 +24,19 @@ struct [[nodiscard]] ObtainedRegistration {
 // missing) and fills it with WriteFreshRegistration. A sub-key that cannot be
 // opened ends the search: nothing is created, the slot holds no key, and the
 // registration is listed as a failure with that sub-key's code.
+// The user's settings of a fresh registration come from `kept`, asked only
+// when one is created; without it, a first install's defaults.
 ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
-                                              RegistrationKeys& keys);
+                                              RegistrationKeys& keys, const KeptSettingsSource& kept = nullptr);
 
-// Writes the full set of values of a fresh registration into `key` and seeds
-// ZIVORN.ini for API 04.04 in the program's own view. Each write is tried;
-// those that fail are listed.
+// Writes the full set of values of a fresh registration into `key`: the
+// user's settings from `kept` (address and port in API 04.04, logging and
+// pins in every registration), the rest fixed. On a first install it seeds
+// ZIVORN.ini's address for API 04.04 in the program's own view. Each write is
+// tried; those that fail are listed.
 [[nodiscard]] WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
-                                                   const RegKey& key);
+                                                   const RegKey& key,
+                                                   const KeptSettings& kept = FirstInstallSettings());
 
 // Whether an open key is the system's own device key: its "Name" and then its
 // "Vendor" hold the identity texts, byte for byte.

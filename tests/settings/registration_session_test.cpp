@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -164,14 +166,61 @@ TEST_F(SessionTest, UnreadableValuesShowEmptyTextOrZeroNeverAnEarlierValue) {
   EXPECT_EQ(shown.PinSwitch.Pins6And14, 0u);
   EXPECT_NE(session.LastRegistryStatus(), kRegSuccess) << "the last read (a missing pin value) failed";
 
-  // The repair leaves a "Logging" it could not read as it is: neither the 0
-  // it was shown as nor the "PortNum" read before it.
+  // The repair restores a missing "Logging", and one stored short: the
+  // user's word from a registration that holds one, else 0; never the
+  // "PortNum" read before it.
+  registry_.SeedNumber(RegView::Own32, kDevice0500, "Logging", LogError | LogAppend);
   EXPECT_TRUE(session.RepairRegistration(shown).empty());
-  EXPECT_FALSE(Value(RegView::Own32, kDevice0404, "Logging"));
+  EXPECT_EQ(Value(RegView::Own32, kDevice0404, "Logging")->data, NumberBytes(LogError | LogAppend));
+  EXPECT_EQ(shown.Logging, LogError | LogAppend) << "shown as restored";
   registry_.SeedValue(RegView::Own32, kDevice0404, "Logging", kRegDword, {7, 0});
   session.LoadRegistration(shown);
   EXPECT_TRUE(session.RepairRegistration(shown).empty());
-  EXPECT_EQ(Value(RegView::Own32, kDevice0404, "Logging")->data, (std::vector<std::uint8_t>{7, 0}));
+  EXPECT_EQ(Value(RegView::Own32, kDevice0404, "Logging")->data, NumberBytes(LogError | LogAppend));
+}
+
+// "Logging" of the shown registration, by how it is stored: what the repair
+// leaves in it. Only a word whose reading was refused stays as it is.
+TEST_F(SessionTest, RepairRestoresLoggingThatIsMissingOrOfAnotherKindAndLeavesARefusedOne) {
+  struct Case {
+    const char* title;
+    std::function<void(MemoryRegistry&)> store;
+    bool otherHoldsAWord;  // the API 05.00 registration holds 5
+    std::optional<std::vector<std::uint8_t>> left;
+  };
+  const Case cases[] = {
+      {"a number", [](MemoryRegistry& r) { r.SeedNumber(RegView::Own32, kDevice0404, "Logging", 6); }, true,
+       NumberBytes(6)},
+      {"missing, another registration holds a word", [](MemoryRegistry&) {}, true, NumberBytes(5)},
+      {"missing, none holds one", [](MemoryRegistry&) {}, false, NumberBytes(0)},
+      {"as text", [](MemoryRegistry& r) { r.SeedText(RegView::Own32, kDevice0404, "Logging", "7777"); }, true,
+       NumberBytes(5)},
+      {"reading refused",
+       [](MemoryRegistry& r) {
+         r.SeedNumber(RegView::Own32, kDevice0404, "Logging", 6);
+         r.RefuseValueRead(RegView::Own32, kDevice0404, "Logging");
+       },
+       true, NumberBytes(6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    MemoryRegistry registry;
+    RegistrationEnvironment env{registry, profiles_, system_, versions_};
+    testing::SeedDeviceKey(registry, RegView::Own32, kDevice0404, "Zandor Instruments", "VORN");
+    testing::SeedDeviceKey(registry, RegView::Own32, kDevice0500, "Zandor Instruments", "VORN");
+    if (c.otherHoldsAWord) registry.SeedNumber(RegView::Own32, kDevice0500, "Logging", 5);
+    c.store(registry);
+    RegistrationSession session(env);
+    DeviceSettings settings;
+    EXPECT_TRUE(session.StartUp(settings).empty());
+    session.CloseKeys();
+    const auto values = registry.Values(RegView::Own32, kDevice0404);
+    std::optional<std::vector<std::uint8_t>> left;
+    for (const auto& value : *values) {
+      if (value.name == "Logging") left = value.data;
+    }
+    EXPECT_EQ(left, c.left);
+  }
 }
 
 TEST_F(SessionTest, RepairRestoresFixedValuesKeepsUserValuesAndTouchesNothingElse) {

@@ -302,15 +302,17 @@ SetOutcome RegistrySettingsWriter::Apply(const RequestedChanges& changes) {
   return outcome;
 }
 
-std::vector<std::string> RegistrySettingsWriter::WriteObstacles() {
+std::vector<std::string> RegistrySettingsWriter::WriteObstacles() { return SettingsWriteObstacles(env_, files_); }
+
+std::vector<std::string> SettingsWriteObstacles(RegistrationEnvironment& env, FileWriteCheck& files) {
   std::vector<std::string> obstacles;
-  ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
-    if (std::optional<std::string> obstacle = RegistrationObstacle(env_.registry, variant)) {
+  ForEachRegistration(env.system, [&](const RegistrationVariant& variant) {
+    if (std::optional<std::string> obstacle = RegistrationObstacle(env.registry, variant)) {
       obstacles.push_back(std::move(*obstacle));
     }
   });
-  const std::string ini = env_.system.WindowsDirectory() + "\\" + settings::kRp1210File;
-  if (const long code = files_.OpenForWriting(ini); code != 0) {
+  const std::string ini = env.system.WindowsDirectory() + "\\" + settings::kRp1210File;
+  if (const long code = files.OpenForWriting(ini); code != 0) {
     obstacles.push_back(ini + " cannot be opened for writing (Windows error " + std::to_string(code) + ")");
   }
   return obstacles;

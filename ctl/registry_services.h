@@ -40,6 +40,11 @@ class RegistryTarget final : public RegisteredTarget {
 // writes nothing when any of them refuses. Then reads back what it asked for,
 // so that a write the registry refused is reported. Holds the settings lock
 // throughout, and writes nothing when it cannot be had.
+// One line for each key or file that would refuse the save (or a repair's
+// writes): every key the save will open or create below, in the views that
+// apply, and ZIVORN.ini. Nothing is changed.
+std::vector<std::string> SettingsWriteObstacles(RegistrationEnvironment& env, FileWriteCheck& files);
+
 class RegistrySettingsWriter final : public SettingsWriter {
  public:
   RegistrySettingsWriter(RegistrationEnvironment& env, FileWriteCheck& files, SettingsLock& lock)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ctl/registry_repair.h"
 #include "ctl/registry_services.h"
 #include "ctl/run.h"
 #include "ctl/services_win32.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   vorn::ctl::RegistryTarget target(env.registry);
   vorn::Win32SettingsLock lock;
   vorn::ctl::RegistrySettingsWriter settings(env, fileCheck, lock);
-  vorn::ctl::CtlServices services{search, probe, target, status, admin, settings, text};
+  vorn::ctl::RegistryRepairer repairer(env, files, fileCheck, lock);
+  vorn::ctl::CtlServices services{search, probe, target, status, admin, settings, text, repairer};
   return vorn::ctl::RunCtl(arguments, VORN_VERSION_TEXT, services, std::cout, std::cerr);
 }

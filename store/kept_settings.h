@@ -14,8 +14,8 @@
 namespace vorn {
 
 // The pin pairs in the order a fresh registration writes them.
-inline constexpr std::array<const char*, 4> kKeptPinValues = {
-    layout::kValuePins6And14, layout::kValuePins3And11, layout::kValuePins12And13, layout::kValuePins1And9};
+inline constexpr std::array<const char*, 4> kKeptPinValues = {layout::kValuePins6And14, layout::kValuePins3And11,
+                                                              layout::kValuePins12And13, layout::kValuePins1And9};
 
 struct KeptSettings {
   std::string address = layout::kDefaultIPAddress;

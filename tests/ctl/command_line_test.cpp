@@ -30,6 +30,8 @@ std::string Describe(const CtlCommand& command) {
     text << "set address=" << c.address.value_or("-") << " logging=" << Optional(c.logging) << " pins=";
     for (const auto& channel : c.channels) text << Optional(channel) << ";";
     text << " dry=" << set->dryRun;
+  } else if (const auto* repair = std::get_if<RepairOptions>(&command)) {
+    text << "repair address=" << repair->address.value_or("-") << " dry=" << repair->dryRun << " json=" << repair->json;
   } else {
     const auto& probe = std::get<ProbeOptions>(command);
     text << "probe bound=" << probe.bound.count() << " address=" << (probe.address ? FormatIPv4(*probe.address) : "-")
@@ -63,6 +65,8 @@ TEST(ParseCtlCommandLine, CommandsAndTheirOptions) {
        "set address=1.2.3.4 logging=1 pins=5;-;-;-; dry=1"},
       {{"probe"}, "probe bound=2000 address=- port=- json=0"},
       {{"probe", "--json"}, "probe bound=2000 address=- port=- json=1"},
+      {{"repair"}, "repair address=- dry=0 json=0"},
+      {{"repair", "--dry-run", "--json", "--address", "10.0.0.1"}, "repair address=10.0.0.1 dry=1 json=1"},
       {{"probe", "--timeout-ms", "250"}, "probe bound=250 address=- port=- json=0"},
       {{"probe", "--address", "10.78.0.2", "--port", "7000"}, "probe bound=2000 address=10.78.0.2 port=7000 json=0"},
   };
@@ -81,7 +85,7 @@ TEST(ParseCtlCommandLine, HelpAndVersionGoToStandardOutput) {
 
   const ParsedCommandLine help = Parse({"--help"});
   EXPECT_EQ(help.outcome, Outcome::Print);
-  for (const char* word : {"status", "detect", "set", "probe", "--version", "Exit status"}) {
+  for (const char* word : {"status", "detect", "set", "probe", "repair", "--version", "Exit status"}) {
     EXPECT_NE(help.text.find(word), std::string::npos) << word << " in\n" << help.text;
   }
   const struct {
@@ -91,6 +95,7 @@ TEST(ParseCtlCommandLine, HelpAndVersionGoToStandardOutput) {
       {"status", {"--json", "--probe"}},
       {"detect", {"--quiet-seconds", "--json"}},
       {"set", {"--address", "--logging", "--pins", "--dry-run", "6-14"}},
+      {"repair", {"--address", "--dry-run", "--json"}},
       {"probe", {"--timeout-ms", "--address", "--port", "--json"}},
   };
   for (const auto& c : commands) {
@@ -125,6 +130,7 @@ TEST(ParseCtlCommandLine, EveryUsageErrorIsOneLineNamingTheArgument) {
       {{"set", "--dry-run"}, "nothing to set"},
       {{"set", "--address"}, "--address"},
       {{"set", "--address", "1.2.3"}, "--address"},
+      {{"repair", "--address", "010.0.0.1"}, "--address"},
       {{"set", "--address", "010.1.1.1"}, "--address"},
       {{"set", "--address", "1.2.3.4", "--address", "1.2.3.5"}, "--address"},
       {{"set", "--logging", "yes"}, "--logging"},

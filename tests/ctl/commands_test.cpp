@@ -75,6 +75,15 @@ struct FakeWriter : SettingsWriter {
   }
 };
 
+struct FakeRepairer : MachineRepairer {
+  RepairOutcome outcome;
+  std::vector<std::pair<std::optional<std::string>, bool>> calls;
+  RepairOutcome Repair(const std::optional<std::string>& address, bool dryRun) override {
+    calls.emplace_back(address, dryRun);
+    return outcome;
+  }
+};
+
 // Windows-1252 registry text: JSON gets UTF-8 (Latin-1 is 1252's letters'
 // subset), the console's code page 850 has "ä" at 0x84.
 struct FakeText : TextConversion {
@@ -122,7 +131,8 @@ class CtlCommands : public ::testing::Test {
   FakeAdmin admin_;
   FakeWriter writer_;
   FakeText text_;
-  CtlServices services_{search_, probe_, target_, gatherer_, admin_, writer_, text_};
+  FakeRepairer repairer_;
+  CtlServices services_{search_, probe_, target_, gatherer_, admin_, writer_, text_, repairer_};
 };
 
 TEST_F(CtlCommands, HelpVersionAndUsageErrors) {
@@ -248,6 +258,54 @@ TEST_F(CtlCommands, ProbeWithoutAUsableRegisteredTargetTriesNothing) {
     EXPECT_EQ(run.err, c.message);
   }
   EXPECT_TRUE(probe_.calls.empty());
+}
+
+TEST_F(CtlCommands, RepairListsEachChangeAndEndsWithZeroOnlyWhenTheMachineIsInOrder) {
+  const RepairChange created{"the API 05.00 registration (64-bit view)", "", "(missing)", "created"};
+  const RepairChange address{"the API 04.04 registration (64-bit view)", "IPAddress", "\"10.0.0.2\"", "\"10.0.0.1\""};
+  repairer_.outcome.changes = {created, address};
+  const Outcome dry = Ctl({"repair", "--dry-run"});
+  EXPECT_EQ(dry.out,
+            "the API 05.00 registration (64-bit view): (missing) -> created\n"
+            "the API 04.04 registration (64-bit view) IPAddress: \"10.0.0.2\" -> \"10.0.0.1\"\n"
+            "repair: nothing was written (dry run)\n");
+  EXPECT_EQ(dry.status, kExitProblem) << "a dry run with changes to make leaves the machine as it is";
+  EXPECT_EQ(admin_.asked, 0) << "a dry run needs no rights";
+
+  const Outcome done = Ctl({"repair", "--address", "10.0.0.1"});
+  EXPECT_EQ(done.status, kExitOk);
+  EXPECT_EQ(done.err, "");
+  EXPECT_EQ(repairer_.calls.back(), std::make_pair(std::optional<std::string>("10.0.0.1"), false));
+
+  repairer_.outcome.remaining = {MakeFinding(FindingCode::LibraryMissing, {"04.04", "32", "C:\\x.dll"})};
+  const Outcome remains = Ctl({"repair"});
+  EXPECT_EQ(remains.status, kExitProblem);
+  EXPECT_NE(remains.err.find("vornctl repair: remains: "), std::string::npos) << remains.err;
+
+  const Outcome json = Ctl({"repair", "--json"});
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  EXPECT_EQ(parsed.at("schemaVersion"), 1);
+  EXPECT_EQ(parsed.at("changes")[0], nlohmann::json::parse(R"({"place":"the API 05.00 registration (64-bit view)",
+      "value":null,"old":"(missing)","new":"created"
+})"));
+  EXPECT_EQ(parsed.at("remaining")[0].at("code"), "library-missing");
+EXPECT_EQ(parsed.at("in_order"), false);
+
+repairer_.outcome = RepairOutcome{};
+repairer_.outcome.obstacles = {"the key X cannot be opened for writing"};
+const Outcome blocked = Ctl({"repair"});
+EXPECT_EQ(blocked.status, kExitProblem);
+EXPECT_EQ(blocked.err, "vornctl repair: the key X cannot be opened for writing\nvornctl repair: nothing was written\n");
+
+admin_.held = false;
+const std::size_t callsBefore = repairer_.calls.size();
+EXPECT_EQ(Ctl({"repair"}).status, kExitNotAdministrator);
+EXPECT_EQ(repairer_.calls.size(), callsBefore);
+repairer_.outcome = RepairOutcome{};
+const Outcome clean = Ctl({"repair", "--dry-run"});
+EXPECT_EQ(clean.status, kExitOk);
+EXPECT_EQ(clean.out, "repair: nothing to change\nrepair: nothing was written (dry run)\n");
+EXPECT_EQ(Ctl({"repair", "--address", "010.0.0.1"}).status, kExitUsage);
 }
 
 TEST_F(CtlCommands, SetOnBadInputAsksNothingAndWritesNothing) {

@@ -4,6 +4,8 @@
 
 #include "ctl/registry_services.h"
 
+#include "ctl/registry_repair.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -494,6 +496,80 @@ TEST_F(CtlRegistryTest, SetWritesOnlyWhileItHoldsTheSettingsLock) {
   EXPECT_EQ(lock_.releasedUnheld, 0);
 }
 
+// A damaged machine: a registration missing, a fixed value changed, a path
+// to a removed folder, "Logging" gone, and the addresses disagreeing. The dry
+// run lists every change and writes nothing; the repair makes them, leaves
+// no error finding, and run again finds nothing to change and writes nothing.
+TEST_F(CtlRegistryTest, RepairBringsADamagedMachineBackToOneTruth) {
+  Installation install(system_);
+  const std::string address32 = "10.1.2.3";
+  install.registry.SeedText(RegView::Own32, kDevice0404, "IPAddress", address32);
+  install.registry.SeedNumber(RegView::Own32, kDevice0404, "Logging", LogTrace);
+  install.registry.SeedNumber(RegView::Own32, kDevice0404, "DWCAN J1962 Pins 1, 9", 12);
+  install.profiles.Seed(kIni, "DeviceInformation1", "IPAddress", "10.7.7.7");
+  install.registry.SeedText(RegView::Native64, kDevice0404, "IPAddress", "10.9.9.9");
+  install.registry.SeedText(RegView::Native64, kDevice0404, "ConfigApplication", "C:\\Removed\\VORNConfig.exe");
+  install.registry.SeedText(RegView::Own32, kDevice0500, "FunctionLibrary", "C:\\old.dll");
+  install.registry.SeedText(RegView::Own32, kDevice0500, "Logging", "1");
+  IgnoreResult(install.registry.DeleteKeyByPath(kDevice0500, RegView::Native64), "the damage");
+  RegistryStatusGatherer status(install.env, install.files);
+  const std::set<std::string> before = FindingIds(status.Gather());
+  for (const char* id : {"registration-missing", "addresses-disagree", "config-application-missing", "library-missing",
+                         "value-wrong-kind"}) {
+    EXPECT_EQ(before.count(id), 1u) << id;
+  }
+
+  RegistryRepairer repairer(install.env, install.files, fileCheck_, lock_);
+  install.registry.ClearAccesses();
+  const std::size_t fileWritesBefore = install.profiles.Writes().size();
+  const RepairOutcome dry = repairer.Repair(std::nullopt, true);
+  std::set<std::string> listed;
+  for (const RepairChange& change : dry.changes) {
+    listed.insert(change.place + " " + change.value + ": " + change.before + " -> " + change.after);
+  }
+  const std::set<std::string> expected = {
+      "the API 05.00 registration (64-bit view) : (missing) -> created",
+      "the API 04.04 registration (64-bit view) IPAddress: \"10.9.9.9\" -> \"10.1.2.3\"",
+      "the API 04.04 registration (64-bit view) ConfigApplication: \"C:\\Removed\\VORNConfig.exe\" -> "
+      "\"C:\\VORN64\\VORNConfig.exe\"",
+      "the API 05.00 registration (32-bit view) FunctionLibrary: \"C:\\old.dll\" -> "
+      "\"C:\\windows\\syswow64\\j2534VORN050032.dll\"",
+      "the API 05.00 registration (32-bit view) Logging: REG_SZ \"1\" -> 2",
+      "ZIVORN.ini [DeviceInformation1] IPAddress: \"10.7.7.7\" -> \"10.1.2.3\"",
+  };
+  EXPECT_EQ(listed, expected);
+  for (const MemoryRegistry::AccessRecord& access : install.registry.Accesses()) {
+    EXPECT_NE(access.access, MemoryRegistry::Access::Write) << access.keyPath << " " << access.valueName;
+    EXPECT_NE(access.access, MemoryRegistry::Access::Create) << access.keyPath;
+  }
+  EXPECT_EQ(install.profiles.Writes().size(), fileWritesBefore);
+
+  const RepairOutcome done = repairer.Repair(std::nullopt, false);
+  EXPECT_TRUE(done.InOrder()) << ::testing::PrintToString(done.failures) << ::testing::PrintToString(done.obstacles);
+  EXPECT_EQ(done.changes.size(), dry.changes.size());
+  EXPECT_EQ(FindingIds(status.Gather()), std::set<std::string>{});
+  EXPECT_EQ(StoredNumber(install.registry, RegView::Native64, kDevice0500, "Logging"), LogTrace)
+      << "the recreated registration keeps the user's logging";
+  EXPECT_EQ(StoredNumber(install.registry, RegView::Native64, kDevice0500, "DWCAN J1962 Pins 1, 9"), 12u);
+  EXPECT_EQ(install.profiles.Get(kIni, "DeviceInformation1", "IPAddress"), address32);
+  EXPECT_TRUE(lock_.unlockedWrites.empty());
+  EXPECT_EQ(lock_.depth, 0);
+
+  // In order: nothing to change, nothing written.
+  install.registry.ClearAccesses();
+  const RepairOutcome again = repairer.Repair(std::nullopt, false);
+  EXPECT_TRUE(again.changes.empty()) << again.changes.front().place << " " << again.changes.front().value;
+  EXPECT_TRUE(again.InOrder());
+  EXPECT_TRUE(install.registry.ValueWrites().empty());
+
+  // An address given is taken everywhere.
+  const RepairOutcome given = repairer.Repair(std::string("10.5.5.5"), false);
+  EXPECT_TRUE(given.InOrder());
+  EXPECT_EQ(given.changes.size(), 3u);
+  EXPECT_EQ(install.profiles.Get(kIni, "DeviceInformation1", "IPAddress"), "10.5.5.5");
+  EXPECT_EQ(FindingIds(status.Gather()), std::set<std::string>{});
+}
+
 // A write refused after the check (the power goes, a key is deleted from
 // outside) is reported from the session's failure list: each one names the
 // registration or file, the value and Windows' code.
@@ -552,7 +628,10 @@ TEST_F(CtlRegistryTest, BadInputToSetWritesNothingAnywhere) {
   RegistrySettingsWriter writer(install.env, fileCheck_, lock_);
   RegistryStatusGatherer status(install.env, install.files);
   RegistryTarget target(install.registry);
-  CtlServices services{search, probe, target, status, admin, writer, text};
+  struct NoRepair : MachineRepairer {
+    RepairOutcome Repair(const std::optional<std::string>&, bool) override { return {}; }
+  } repairer;
+  CtlServices services{search, probe, target, status, admin, writer, text, repairer};
   const std::vector<std::vector<std::string>> bad = {
       {"set", "--address", "10.0.0.256"},
       {"set", "--address", "010.0.0.1"},

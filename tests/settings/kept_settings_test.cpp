@@ -36,8 +36,8 @@ struct Held {
 };
 
 void PrintTo(const Held& held, std::ostream* out) {
-  *out << "{" << held.address.value_or("-") << " port " << (held.port ? std::to_string(*held.port) : "-")
-       << " logging " << (held.logging ? std::to_string(*held.logging) : "-") << " pins";
+  *out << "{" << held.address.value_or("-") << " port " << (held.port ? std::to_string(*held.port) : "-") << " logging "
+       << (held.logging ? std::to_string(*held.logging) : "-") << " pins";
   for (const auto& pin : held.pins) *out << " " << (pin ? std::to_string(*pin) : "-");
   *out << "}";
 }
@@ -125,8 +125,8 @@ TEST_F(KeptSettingsTest, RecreatedRegistrationsTakeTheUsersSettingsFromWhereTheR
        kUsersLogging, kUsersPins, "10.1.2.3"},
       {"the 64-bit view's API 04.04 key lost: from the 32-bit view's", drop({kPlaces[2]}), "10.1.2.3", 7000,
        kUsersLogging, kUsersPins, "10.1.2.3"},
-      {"both API 04.04 keys lost: the address from ZIVORN.ini, the rest from API 05.00",
-       drop({kPlaces[0], kPlaces[2]}), "10.1.2.3", 7000, kUsersLogging, kUsersPins, "10.1.2.3"},
+      {"both API 04.04 keys lost: the address from ZIVORN.ini, the rest from API 05.00", drop({kPlaces[0], kPlaces[2]}),
+       "10.1.2.3", 7000, kUsersLogging, kUsersPins, "10.1.2.3"},
       {"all but the 64-bit view's API 05.00 key lost", drop({kPlaces[0], kPlaces[1], kPlaces[2]}), "10.1.2.3", 7000,
        kUsersLogging, kUsersPins, "10.1.2.3"},
       {"the 32-bit API 04.04 key lost, and the 64-bit one holds another port and address",

@@ -41,9 +41,7 @@ std::vector<Target> TargetsOf(RegistrationEnvironment& env, const RegistrationVa
   std::vector<Target> targets;
   const auto text = [&](const char* name, const std::string& value) { targets.push_back({name, true, value}); };
   const auto number = [&](const char* name, std::uint32_t value) { targets.push_back({name, false, {}, value}); };
-  const auto chosen = [&](const char* name, std::uint32_t value) {
-    targets.push_back({name, false, {}, value, true});
-  };
+  const auto chosen = [&](const char* name, std::uint32_t value) { targets.push_back({name, false, {}, value, true}); };
   const bool api0404 = variant.api == ApiVersion::V0404;
   const std::string library = DriverLibraryPath(env.system, variant);
   text(layout::kValueFunctionLibrary, library);
@@ -92,8 +90,7 @@ struct Difference {
 std::vector<Difference> Differences(const RegKey& key, const std::vector<Target>& targets) {
   std::vector<Difference> differences;
   for (const Target& target : targets) {
-    const RegExpected<RegValue> read =
-        key.ReadValue(target.name, target.text ? kRegTextCapacity : kRegNumberCapacity);
+    const RegExpected<RegValue> read = key.ReadValue(target.name, target.text ? kRegTextCapacity : kRegNumberCapacity);
     // A value whose reading is refused is left alone: it may hold what nobody can see.
     if (!read.ok() && read.result() != kRegFileNotFound && read.result() != kRegMoreData) continue;
     if (target.text) {
@@ -163,8 +160,8 @@ class Plan {
     const std::optional<std::string> ini = IniAddress(env_);
     iniDiffers_ = ini != address_;
     if (iniDiffers_) {
-      changes.push_back({settings::kRp1210File, std::string("[") + settings::kSectionDeviceInformation + "] " +
-                                                    settings::kKeyIPAddress,
+      changes.push_back({settings::kRp1210File,
+                         std::string("[") + settings::kSectionDeviceInformation + "] " + settings::kKeyIPAddress,
                          ini ? Quoted(*ini) : "(missing)", Quoted(address_)});
     }
     return changes;
@@ -182,8 +179,7 @@ class Plan {
       }
     }
     if (iniDiffers_) {
-      WriteRp1210Entry(env_.profiles, settings::kSectionDeviceInformation, settings::kKeyIPAddress, address_,
-                       failures);
+      WriteRp1210Entry(env_.profiles, settings::kSectionDeviceInformation, settings::kKeyIPAddress, address_, failures);
     }
     return failures;
   }

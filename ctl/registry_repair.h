@@ -23,8 +23,7 @@ namespace vorn::ctl {
 // value; and status's findings are gathered again.
 class RegistryRepairer final : public MachineRepairer {
  public:
-  RegistryRepairer(RegistrationEnvironment& env, RegisteredFiles& files, FileWriteCheck& fileCheck,
-                   SettingsLock& lock)
+  RegistryRepairer(RegistrationEnvironment& env, RegisteredFiles& files, FileWriteCheck& fileCheck, SettingsLock& lock)
       : env_(env), files_(files), fileCheck_(fileCheck), lock_(lock) {}
   [[nodiscard]] RepairOutcome Repair(const std::optional<std::string>& address, bool dryRun) override;
 

@@ -86,7 +86,8 @@ int RunRepair(const RepairOptions& options, CtlServices& services, std::ostream&
     if (options.dryRun) out << "repair: nothing was written (dry run)\n";
   }
   out.flush();
-  for (const std::string& obstacle : outcome.obstacles) err << "vornctl repair: " << text.AnsiToOutput(obstacle) << "\n";
+  for (const std::string& obstacle : outcome.obstacles)
+    err << "vornctl repair: " << text.AnsiToOutput(obstacle) << "\n";
   if (!outcome.obstacles.empty()) err << "vornctl repair: nothing was written\n";
   for (const std::string& failure : outcome.failures) err << "vornctl repair: " << text.AnsiToOutput(failure) << "\n";
   for (const Finding& finding : outcome.remaining) {

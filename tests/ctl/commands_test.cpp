@@ -285,27 +285,27 @@ TEST_F(CtlCommands, RepairListsEachChangeAndEndsWithZeroOnlyWhenTheMachineIsInOr
   const Outcome json = Ctl({"repair", "--json"});
   const nlohmann::json parsed = nlohmann::json::parse(json.out);
   EXPECT_EQ(parsed.at("schemaVersion"), 1);
-  EXPECT_EQ(parsed.at("changes")[0], nlohmann::json::parse(R"({"place":"the API 05.00 registration (64-bit view)",
-      "value":null,"old":"(missing)","new":"created"
-})"));
+  EXPECT_EQ(parsed.at("changes")[0], nlohmann::json::parse(R"j({"place":"the API 05.00 registration (64-bit view)",
+      "value":null,"old":"(missing)","new":"created"})j"));
   EXPECT_EQ(parsed.at("remaining")[0].at("code"), "library-missing");
-EXPECT_EQ(parsed.at("in_order"), false);
+  EXPECT_EQ(parsed.at("in_order"), false);
 
-repairer_.outcome = RepairOutcome{};
-repairer_.outcome.obstacles = {"the key X cannot be opened for writing"};
-const Outcome blocked = Ctl({"repair"});
-EXPECT_EQ(blocked.status, kExitProblem);
-EXPECT_EQ(blocked.err, "vornctl repair: the key X cannot be opened for writing\nvornctl repair: nothing was written\n");
+  repairer_.outcome = RepairOutcome{};
+  repairer_.outcome.obstacles = {"the key X cannot be opened for writing"};
+  const Outcome blocked = Ctl({"repair"});
+  EXPECT_EQ(blocked.status, kExitProblem);
+  EXPECT_EQ(blocked.err,
+            "vornctl repair: the key X cannot be opened for writing\nvornctl repair: nothing was written\n");
 
-admin_.held = false;
-const std::size_t callsBefore = repairer_.calls.size();
-EXPECT_EQ(Ctl({"repair"}).status, kExitNotAdministrator);
-EXPECT_EQ(repairer_.calls.size(), callsBefore);
-repairer_.outcome = RepairOutcome{};
-const Outcome clean = Ctl({"repair", "--dry-run"});
-EXPECT_EQ(clean.status, kExitOk);
-EXPECT_EQ(clean.out, "repair: nothing to change\nrepair: nothing was written (dry run)\n");
-EXPECT_EQ(Ctl({"repair", "--address", "010.0.0.1"}).status, kExitUsage);
+  admin_.held = false;
+  const std::size_t callsBefore = repairer_.calls.size();
+  EXPECT_EQ(Ctl({"repair"}).status, kExitNotAdministrator);
+  EXPECT_EQ(repairer_.calls.size(), callsBefore);
+  repairer_.outcome = RepairOutcome{};
+  const Outcome clean = Ctl({"repair", "--dry-run"});
+  EXPECT_EQ(clean.status, kExitOk);
+  EXPECT_EQ(clean.out, "repair: nothing to change\nrepair: nothing was written (dry run)\n");
+  EXPECT_EQ(Ctl({"repair", "--address", "010.0.0.1"}).status, kExitUsage);
 }
 
 TEST_F(CtlCommands, SetOnBadInputAsksNothingAndWritesNothing) {

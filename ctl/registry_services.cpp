@@ -75,12 +75,12 @@ SetOutcome RegistrySettingsWriter::Apply(const RequestedChanges& changes) {
   WriteFailures failures = session.StartUp(settings);
 
   // What the user would type and choose; the rest stays as loaded.
+  if (changes.address) settings.IPAddress = *changes.address;
   if (changes.logging) settings.Logging = *changes.logging;
   for (std::size_t i = 0; i < kPinPairCount; ++i) {
     if (changes.channels[i]) settings.PinSwitch.*kPinPairs[i].field = *changes.channels[i];
   }
-  const std::string address = changes.address.value_or(settings.IPAddress);
-  failures.Append(session.SaveSettings(settings, settings.Logging != 0, address));
+  failures.Append(session.SaveSettings(settings));
   session.CloseKeys();
 
   for (const WriteFailure& failed : failures) outcome.failures.push_back(DescribeFailure(failed));

@@ -49,10 +49,9 @@ class CConfigDlg : public CDialog {
   LRESULT OnBlinkControl(WPARAM start, LPARAM);
 
   void AddAboutItem();
-  // Loads the registration from Key0404 and shows it.
+  // Shows the settings as loaded: the address as the device list's only
+  // item, and the logging switch.
   void ShowRegistration();
-  // Rewrites the fixed values of the registration and sets the caption.
-  void RepairRegistration();
   // One message box naming each registration or file the save could not write.
   void ReportUnsaved(const WriteFailures& unsaved);
   bool LoggingSwitchTicked() const;

@@ -43,7 +43,9 @@ BOOL CConfigApp::InitInstance() {
     const DWORD cause = ::GetLastError();
     m_pMainWnd = nullptr;
     // The start-up writes the registrations: without the dialog none was written.
-    if (!dialog.StartUpRan()) {
+    if (!dialog.StartUpRefusal().empty()) {
+      outcome.NothingWritten(dialog.StartUpRefusal());
+    } else if (!dialog.StartUpRan()) {
       outcome.DialogNotStarted(ended == -1 && cause != ERROR_SUCCESS ? std::optional<long>(cause) : std::nullopt);
     }
     outcome.Add(dialog.Failures());

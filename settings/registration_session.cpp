@@ -1,5 +1,6 @@
 #include "settings/registration_session.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -202,10 +203,9 @@ WriteFailures RegistrationSession::StartUp(DeviceSettings& settings) {
   return failures;
 }
 
-WriteFailures RegistrationSession::SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address) {
+WriteFailures RegistrationSession::SaveSettings(DeviceSettings& settings) {
   WriteFailures failures;
-  if (!loggingOn) settings.Logging = 0;
-  settings.IPAddress = address.substr(0, kAddressMaxChars);
+  settings.IPAddress.resize(std::min(settings.IPAddress.size(), kAddressMaxChars));
 
   if (Writable(kFieldAddress, settings.IPAddress, loaded_.IPAddress)) {
     WriteToApi0404Keys(layout::kValueIPAddress, settings.IPAddress, failures);

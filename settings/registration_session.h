@@ -56,15 +56,14 @@ class RegistrationSession {
   // could not write.
   [[nodiscard]] WriteFailures StartUp(DeviceSettings& settings);
 
-  // The save on OK. `loggingOn` is the "Turn Logging ON" switch; `address` the
-  // text of the address box. Clears Logging when the switch is off, takes the
-  // address, and writes the keys and ZIVORN.ini in their fixed order.
-  // A field whose value could not be read at the last load, and which still
-  // holds what was shown for it, is not written anywhere: the working keys
-  // keep their values rather than take an empty text or 0 the user never saw
-  // stored. What the user typed or chose is written as always. Each write
-  // is tried; those that fail are listed.
-  [[nodiscard]] WriteFailures SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address);
+  // The save on OK: writes the address (cut to a registry text's length),
+  // port, logging word and pin channels of `settings` into the keys and
+  // ZIVORN.ini in their fixed order. A field whose value could not be read at
+  // the last load, and which still holds what was shown for it, is not written
+  // anywhere: the working keys keep their values rather than take an empty
+  // text or 0 the user never saw stored. What the user typed or chose is
+  // written as always. Each write is tried; those that fail are listed.
+  [[nodiscard]] WriteFailures SaveSettings(DeviceSettings& settings);
 
   // Cancel: closes the keys, the 64-bit-view ones first, in reverse order.
   void CloseKeys();

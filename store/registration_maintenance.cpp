@@ -38,6 +38,36 @@ WriteFailures KeyFailure(const RegistrationVariant& variant, RegResult result) {
   return failures;
 }
 
+// The search below an open parent for the own device key: each sub-key in
+// enumeration order is opened for writing and looked at, until one is ours or
+// one cannot be opened (ours may lie behind it).
+struct OwnKeySearch {
+  // Ours when found; else the last key looked at, held open until the search's
+  // user is done with the parent, or no key.
+  RegKey key;
+  bool found = false;
+  // The sub-key that could not be opened, and why.
+  std::optional<std::string> refusedKey;
+  RegResult refused;
+};
+
+OwnKeySearch SearchOwnKey(const RegKey& parent, RegView view) {
+  OwnKeySearch search;
+  const RegResult walked = parent.EnumSubKeys([&](const std::string& name) {
+    RegExpected<RegKey> opened = parent.OpenSubKey(name, view);
+    if (!opened.ok()) {
+      search.refusedKey = name;
+      search.refused = opened.result();
+      return SubKeyStep::Stop;
+    }
+    search.key = std::move(opened).value();
+    search.found = IsOwnDeviceKey(search.key);
+    return search.found ? SubKeyStep::Stop : SubKeyStep::Next;
+  });
+  IgnoreResult(walked, "an enumeration that ends, however it ends, leaves ours unfound: the finder creates it");
+  return search;
+}
+
 }  // namespace
 
 bool IsOwnDeviceKey(const RegKey& key) { return MatchesIdentity(key, kFinderOrder); }
@@ -144,22 +174,16 @@ ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, cons
     // The create makes the missing parent as well.
     created = CreateLocalMachineKey(env.registry, variant.devicePath, variant.view);
   } else {
-    for (std::uint32_t index = 0;; ++index) {
-      const RegExpected<std::string> name = parent.value().SubKeyName(index);
-      if (!name.ok()) {
-        fresh = &values();
-        created = parent.value().CreateSubKey(layout::kDeviceKeyName, variant.view);
-        break;
-      }
-      RegExpected<RegKey> opened = parent.value().OpenSubKey(name.value(), variant.view);
-      // A key that cannot be opened ends the search with nothing created.
-      if (!opened.ok()) {
-        slot = RegKey();
-        return {slot, false, KeyFailure(variant, opened.result())};
-      }
-      slot = std::move(opened).value();
-      if (IsOwnDeviceKey(slot)) return {slot, false, {}};
+    OwnKeySearch search = SearchOwnKey(parent.value(), variant.view);
+    slot = std::move(search.key);
+    if (search.found) return {slot, false, {}};
+    // A key that cannot be opened ends the search with nothing created.
+    if (search.refusedKey) {
+      slot = RegKey();
+      return {slot, false, KeyFailure(variant, search.refused)};
     }
+    fresh = &values();
+    created = parent.value().CreateSubKey(layout::kDeviceKeyName, variant.view);
   }
   const RegResult creation = created.result();
   slot = std::move(created).value_or(RegKey());
@@ -171,19 +195,45 @@ ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, cons
   return obtained;
 }
 
+std::optional<RegistrationObstacle> FindRegistrationObstacle(Registry& registry, const RegistrationVariant& variant) {
+  using Kind = RegistrationObstacle::Kind;
+  const RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view);
+  if (parent.result() == kRegFileNotFound) {
+    // Created with its parent: the nearest key that exists takes the new keys.
+    std::string path = variant.parentPath;
+    for (;;) {
+      const std::size_t cut = path.find_last_of('\\');
+      if (cut == std::string::npos) return std::nullopt;
+      path.resize(cut);
+      const RegExpected<RegKey> ancestor = OpenLocalMachineKey(registry, path, variant.view);
+      if (ancestor.ok()) return std::nullopt;
+      if (ancestor.result() != kRegFileNotFound)
+        return RegistrationObstacle{Kind::CannotCreate, path, ancestor.result()};
+    }
+  }
+  if (!parent.ok()) return RegistrationObstacle{Kind::CannotReach, variant.parentPath, parent.result()};
+  // Not found, it is created below the parent, which opened for writing.
+  const OwnKeySearch search = SearchOwnKey(parent.value(), variant.view);
+  if (!search.refusedKey) return std::nullopt;
+  return RegistrationObstacle{Kind::SearchStops, std::string(variant.parentPath) + "\\" + *search.refusedKey,
+                              search.refused};
+}
+
 WriteFailures RemoveRegistration(Registry& registry, const RegistrationVariant& variant) {
   RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view);
   if (!parent.ok()) return parent.result() == kRegFileNotFound ? WriteFailures() : KeyFailure(variant, parent.result());
   std::string name;
-  for (std::uint32_t index = 0;; ++index) {
-    RegExpected<std::string> next = parent.value().SubKeyName(index);
-    if (!next.ok()) return next.result() == kRegNoMoreItems ? WriteFailures() : KeyFailure(variant, next.result());
-    name = std::move(next).value();
-    const RegExpected<RegKey> candidate = parent.value().OpenSubKey(name, variant.view);
+  RegResult refused = kRegSuccess;
+  const RegResult walked = parent.value().EnumSubKeys([&](const std::string& candidateName) {
+    const RegExpected<RegKey> candidate = parent.value().OpenSubKey(candidateName, variant.view);
+    refused = candidate.result();
+    name = candidateName;
     // Ours may lie behind a key that cannot be looked at.
-    if (!candidate.ok()) return KeyFailure(variant, candidate.result());
-    if (MatchesIdentity(candidate.value(), kRemovalOrder)) break;
-  }
+    if (!candidate.ok() || MatchesIdentity(candidate.value(), kRemovalOrder)) return SubKeyStep::Stop;
+    return SubKeyStep::Next;
+  });
+  if (!walked.ok()) return walked == kRegNoMoreItems ? WriteFailures() : KeyFailure(variant, walked);
+  if (!refused.ok()) return KeyFailure(variant, refused);
   // Whether it went is told by looking for it again, below.
   const RegResult deletion = parent.value().DeleteSubKey(name);
   // The key is gone only when it had no sub-keys of its own; while it can still

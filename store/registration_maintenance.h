@@ -2,6 +2,9 @@
 // Finding or creating the system's own device key, writing a fresh
 // registration into a new key, and removing registrations.
 
+#include <optional>
+#include <string>
+
 #include "store/kept_settings.h"
 #include "store/registration_environment.h"
 #include "store/registration_variant.h"
@@ -28,6 +31,25 @@ struct [[nodiscard]] ObtainedRegistration {
 // when one is created; without it, a first install's defaults.
 ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
                                               RegistrationKeys& keys, const KeptSettingsSource& kept = nullptr);
+
+// Why the finder could not reach, or create, a registration with write
+// access; what a session would run into, found before it writes anything.
+struct RegistrationObstacle {
+  enum class Kind {
+    CannotCreate,  // the nearest key that exists refuses the keys to be created below it
+    CannotReach,   // the parent exists but refuses opening
+    SearchStops,   // a sub-key ahead of ours refuses opening: the search ends there
+  };
+  Kind kind;
+  std::string keyPath;  // below HKEY_LOCAL_MACHINE, in the variant's view
+  RegResult result;
+};
+
+// What would stop FindOrCreateRegistration from reaching or creating the
+// variant's registration: the same search, opening what it opens, and in place
+// of the creation, the nearest existing key the new keys would go below.
+// Nothing is created or written.
+std::optional<RegistrationObstacle> FindRegistrationObstacle(Registry& registry, const RegistrationVariant& variant);
 
 // Writes the full set of values of a fresh registration into `key`: the
 // user's settings from `kept` (address and port in API 04.04, logging and

@@ -262,7 +262,8 @@ TEST_F(CtlRegistryTest, SetWritesWhatTheDialogsOkWritesAndKeepsWhatItIsNotGiven)
   EXPECT_TRUE(session.RepairRegistration(settings).empty());
   session.LoadRegistration(settings);
   settings.PinSwitch.Pins6And14 = 9;
-  EXPECT_TRUE(session.SaveSettings(settings, true, "10.20.30.40").empty());
+  settings.IPAddress = "10.20.30.40";
+  EXPECT_TRUE(session.SaveSettings(settings).empty());
   session.CloseKeys();
 
   for (const RegView view : {RegView::Own32, RegView::Native64}) {

@@ -67,7 +67,8 @@ class KeptSettingsTest : public RegistrationTest {
     settings.PinSwitch.Pins3And11 = pins[1];
     settings.PinSwitch.Pins12And13 = pins[2];
     settings.PinSwitch.Pins1And9 = pins[3];
-    ASSERT_TRUE(session.SaveSettings(settings, logging != 0, address).empty());
+    settings.IPAddress = address;
+    ASSERT_TRUE(session.SaveSettings(settings).empty());
     session.CloseKeys();
   }
 

@@ -109,7 +109,8 @@ WriteFailures SaveChanges(RegistrationEnvironment& env) {
   DeviceSettings settings;
   WriteFailures failures = session.StartUp(settings);
   settings.PinSwitch.Pins6And14 = 11;
-  failures.Append(session.SaveSettings(settings, true, "10.7.7.7"));
+  settings.IPAddress = "10.7.7.7";
+  failures.Append(session.SaveSettings(settings));
   return failures;
 }
 

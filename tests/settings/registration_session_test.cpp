@@ -337,9 +337,9 @@ TEST(ProtocolsSupportedText, ListsTheCountsThenTheSixteenChannels) {
             "FD_CAN_CH2:1, FD_CAN_CH3:1, FD_CAN_CH4:1");
 }
 
+// The dialog's switch gives the word (0 when off); the save stores it whole.
 struct SaveCase {
   LoggingFlags flags;
-  bool switchTicked;
   std::uint32_t stored;
   const char* debugLevel;
   const char* debugMode;
@@ -347,16 +347,14 @@ struct SaveCase {
 
 TEST_F(SessionTest, SaveWritesTheLoggingWordAndItsDebugTexts) {
   const SaveCase cases[] = {
-      {7, true, 7, "4", "0"},
-      {7, false, 0, "0", "0"},
-      {LogError | LogAppend, false, 0, "0", "0"},
-      {0, true, 0, "0", "0"},
-      {1, true, 1, "1", "0"},
-      {3, true, 3, "2", "0"},
-      {8, true, 8, "1", "0"},
-      {LogAppend, true, LogAppend, "2147483648", "1"},
-      {LogError | LogAppend, true, 2147483649u, "1", "1"},
-      {LogData | LogAppend, true, LogData | LogAppend, "4", "1"},
+      {7, 7, "4", "0"},
+      {0, 0, "0", "0"},
+      {1, 1, "1", "0"},
+      {3, 3, "2", "0"},
+      {8, 8, "1", "0"},
+      {LogAppend, LogAppend, "2147483648", "1"},
+      {LogError | LogAppend, 2147483649u, "1", "1"},
+      {LogData | LogAppend, LogData | LogAppend, "4", "1"},
   };
   system_.wow64 = true;
   RegistrationSession session(env_);
@@ -365,8 +363,9 @@ TEST_F(SessionTest, SaveWritesTheLoggingWordAndItsDebugTexts) {
     DeviceSettings settings;
     session.LoadRegistration(settings);
     settings.Logging = c.flags;
-    EXPECT_TRUE(session.SaveSettings(settings, c.switchTicked, "10.0.0.7").empty());
-    const std::string label = std::to_string(c.flags) + (c.switchTicked ? " on" : " off");
+    settings.IPAddress = "10.0.0.7";
+    EXPECT_TRUE(session.SaveSettings(settings).empty());
+    const std::string label = std::to_string(c.flags);
     for (const auto& [view, path] : {std::pair{RegView::Own32, kDevice0404},
                                      {RegView::Own32, kDevice0500},
                                      {RegView::Native64, kDevice0404},
@@ -410,7 +409,8 @@ TEST_F(SessionTest, SaveWritesTheSettingsFileBetweenItsRowsAndAsksTheProbeBefore
   session.LoadRegistration(settings);
   registry_.ClearAccesses();
   const int probesBefore = system_.Wow64Probes();
-  EXPECT_TRUE(session.SaveSettings(settings, true, "10.0.0.1").empty());
+  settings.IPAddress = "10.0.0.1";
+  EXPECT_TRUE(session.SaveSettings(settings).empty());
   // Address into both 04.04 keys, then the file; port and the four logging
   // writes, then level and mode; then the pins.
   const std::vector<std::pair<std::string, std::size_t>> expected = {
@@ -431,7 +431,8 @@ TEST_F(SessionTest, SaveWritesInItsFixedOrderAndTheSixtyFourBitRowsOnlyUnderWow6
     settings.PinSwitch = {3, 2, 1, 4, 12};
     settings.PinSwitch.Pins12And13 = 0;  // a pin pair with no choice is stored as 0
     registry_.ClearAccesses();
-    EXPECT_TRUE(session.SaveSettings(settings, true, "typed by hand").empty());
+    settings.IPAddress = "typed by hand";
+    EXPECT_TRUE(session.SaveSettings(settings).empty());
 
     std::vector<std::string> writes;
     for (const auto& write : registry_.ValueWrites()) {
@@ -473,7 +474,7 @@ TEST_F(SessionTest, AnEmptyAddressIsStoredAsAnEmptyText) {
   RegistrationSession session(env_);
   EXPECT_TRUE(session.ObtainRegistrations().empty());
   DeviceSettings settings;
-  EXPECT_TRUE(session.SaveSettings(settings, false, "").empty());
+  EXPECT_TRUE(session.SaveSettings(settings).empty());
   EXPECT_EQ(Value(RegView::Own32, kDevice0404, "IPAddress")->data, TextBytes(""));
   EXPECT_EQ(profiles_.Get("ZIVORN.ini", "DeviceInformation1", "IPAddress"), "");
 }
@@ -499,7 +500,8 @@ TEST_F(SessionTest, CancelClosesTheKeysInReverseOrderAndLaterWritesFailQuietly) 
     DeviceSettings settings;
     settings.Logging = 7;
     // Each registration is listed once, as its key, and ZIVORN.ini is written.
-    const WriteFailures failures = session.SaveSettings(settings, true, "10.9.9.9");
+    settings.IPAddress = "10.9.9.9";
+    const WriteFailures failures = session.SaveSettings(settings);
     EXPECT_EQ(registry_.Values(RegView::Own32, kDevice0404), before);
     ASSERT_EQ(failures.size(), wow64 ? 4u : 2u);
     for (const WriteFailure& failure : failures) {
@@ -550,7 +552,8 @@ TEST_F(SessionTest, SaveWritesNoFieldItCouldNotReadUnlessTheUserChangedIt) {
     if (c.pins6And14 != 0) settings.PinSwitch.Pins6And14 = c.pins6And14;
     registry_.ClearAccesses();
     const std::size_t fileWritesBefore = profiles_.Writes().size();
-    const WriteFailures saved = session.SaveSettings(settings, c.loggingOn, c.address);
+    settings.IPAddress = c.address;
+    const WriteFailures saved = session.SaveSettings(settings);
     // Only the key that is not open fails, and only when something was for it.
     EXPECT_EQ(saved.size(), c.writes.empty() ? 0u : 1u);
     for (const WriteFailure& failure : saved) {

@@ -2,8 +2,8 @@
 # Every JSON output of vornctl, as real runs give it, against its schema in
 # ctl/schemas/ (draft 2020-12, Debian's python3-jsonschema): status on an
 # empty machine, after `create /m` (with --probe) and with a damaged
-# registration; detect with the device side's responder; probe reachable,
-# refused and without a target. A copy of one output with a member taken out
+# registration; repair of that registration, dry and for real; detect with
+# the device side's responder; probe reachable, refused and without a target. A copy of one output with a member taken out
 # and one with a member added must be refused, so the check can fail.
 #   vornctl_json_schema_test.sh VORNConfig.exe vornctl.exe SCHEMA_DIR
 # VORN_CTL_UNDER_TEST and VORN_PROGRAM_UNDER_TEST (Unix paths) choose other
@@ -39,6 +39,8 @@ capture status-created status status --json --probe
 "$wine" reg add 'HKLM\SOFTWARE\PassThruSupport.04.04\Zandor Instruments - VORN' /v PortNum /t REG_SZ /d 7000 /f \
   /reg:32 </dev/null >/dev/null 2>&1
 capture status-damaged status status --json
+capture repair-dry repair repair --dry-run --json
+capture repair-done repair repair --json
 capture probe-registered probe probe --json --timeout-ms 500
 if [ -n "$device" ]; then
   capture detect-device detect detect --json --quiet-seconds 1
@@ -89,6 +91,8 @@ expect = {
     "probe-none": lambda d: d["target"] is None and d["problem"],
     "probe-reachable": lambda d: d["result"] == "reachable",
     "detect-device": lambda d: len(d["devices"]) >= 1,
+    "repair-dry": lambda d: d["dry_run"] and len(d["changes"]) >= 2 and not d["in_order"],
+    "repair-done": lambda d: not d["dry_run"] and len(d["changes"]) >= 2 and not d["failures"],
 }
 for name, holds in expect.items():
     if name in checked and not holds(checked[name][1]):
@@ -110,5 +114,5 @@ for what, bad in spoiled:
         print(f"FAIL status output {what} passed the schema")
         failed += 1
 print(f"{len(checked)} outputs checked, {failed} failures")
-sys.exit(1 if failed or len(checked) < 6 else 0)
+sys.exit(1 if failed or len(checked) < 8 else 0)
 PY

@@ -18,6 +18,7 @@
 #include "store/installation_directory.h"
 #include "store/registry_layout.h"
 #include "store/settings_files_win32.h"
+#include "store/settings_lock_win32.h"
 
 namespace {
 
@@ -91,6 +92,22 @@ UINT Guarded(MSIHANDLE install, const char* action, Body body) {
     Log(install, std::string(action) + ": stopped by an unexpected failure");
   }
   return ERROR_INSTALL_FAILURE;
+}
+
+// An action that writes the settings in this process: it holds the
+// programs' settings lock meanwhile, as they do, or writes nothing. (Not
+// RunProgram: the programs it starts take the lock themselves.)
+template <class Body>
+UINT GuardedAndLocked(MSIHANDLE install, const char* action, Body body) {
+  return Guarded(install, action, [&] {
+    vorn::Win32SettingsLock lock;
+    const vorn::HeldSettingsLock held(lock);
+    if (!held.Held()) {
+      Log(install, std::string(action) + ": " + held.Refusal() + "; nothing was written");
+      return static_cast<UINT>(ERROR_INSTALL_FAILURE);
+    }
+    return static_cast<UINT>(body());
+  });
 }
 
 // The installed version of a product as Windows Installer packs it
@@ -215,7 +232,7 @@ void LogLines(MSIHANDLE install, const std::string& prefix, std::string& pending
 // driver settings files, for the registrations that VORNConfig.exe writes next;
 // first, on a first install, what was there, for the removal to put back.
 extern "C" __declspec(dllexport) UINT __stdcall WriteInstallationDirectory(MSIHANDLE install) {
-  return Guarded(install, "WriteInstallationDirectory", [&] {
+  return GuardedAndLocked(install, "WriteInstallationDirectory", [&] {
     const std::string directory = vorn::InstallationDirectoryFromFolder(CustomActionData(install));
     if (const UINT recorded = RecordInstallationDirectory(install); recorded != ERROR_SUCCESS) return recorded;
     vorn::Win32ProfileFiles profiles;
@@ -234,7 +251,7 @@ extern "C" __declspec(dllexport) UINT __stdcall WriteInstallationDirectory(MSIHA
 // On removal: puts back the driver settings files' "PresentPath" as the first
 // install found it (the entry goes when there was none), and drops the record.
 extern "C" __declspec(dllexport) UINT __stdcall RestoreInstallationDirectory(MSIHANDLE install) {
-  return Guarded(install, "RestoreInstallationDirectory", [&] {
+  return GuardedAndLocked(install, "RestoreInstallationDirectory", [&] {
     UniqueRegistryKey record;
     if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, KEY_READ | KEY_WOW64_32KEY, record.Put()) != ERROR_SUCCESS) {
       Log(install, "RestoreInstallationDirectory: no record of the PresentPath before the install; it stays");
@@ -278,7 +295,7 @@ extern "C" __declspec(dllexport) UINT __stdcall SnapshotMachine(MSIHANDLE instal
 // On rollback: puts back what SnapshotMachine found, from this DLL alone
 // (the installed programs may already be gone).
 extern "C" __declspec(dllexport) UINT __stdcall UndoInstall(MSIHANDLE install) {
-  return Guarded(install, "UndoInstall", [&] {
+  return GuardedAndLocked(install, "UndoInstall", [&] {
     const auto before = vorn::installer::Decode(CustomActionData(install));
     if (!before) {
       Log(install, "UndoInstall: the state before the install cannot be read back");

@@ -183,6 +183,84 @@ TEST_F(VornCtlRegistry, TwoSetsStartedTogetherLeaveOneTruthAndBothSucceed) {
   }
 }
 
+// The user's settings on every registration: after the quiet start on a
+// machine that lost the 32-bit view's API 04.04 key, the 64-bit view's, or
+// all but one registration, every place agrees again, and a registration
+// without "Logging" has the user's word back.
+TEST_F(VornCtlRegistry, TheQuietStartRecreatesLostRegistrationsWithTheUsersSettings) {
+  Install();
+  const CtlRun set = RunCtl("set --address 10.20.30.40 --logging on:error,append --pins 1-9=12");
+  ASSERT_EQ(set.exitCode, 0u) << set.err;
+  const Snapshot configured = Take();
+  struct Case {
+    const char* title;
+    std::vector<std::pair<REGSAM, const char*>> lost;
+  };
+  const Case cases[] = {
+      {"the 32-bit view's API 04.04 key", {{kView32, kDevice0404}}},
+      {"the 64-bit view's API 04.04 key", {{kView64, kDevice0404}}},
+      {"all but the 64-bit view's API 05.00 key",
+       {{kView32, kDevice0404}, {kView32, kDevice0500}, {kView64, kDevice0404}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    for (const auto& [view, key] : c.lost) DeleteTree(view, key);
+    ASSERT_EQ(RunToEnd("/m"), 0u);
+    const Snapshot after = Take();
+    for (std::size_t i = 0; i < after.keys.size(); ++i) {
+      ASSERT_TRUE(after.keys[i]);
+      for (const char* value : {"IPAddress", "PortNum", "Logging", "DWCAN J1962 Pins 1, 9", "DWCAN J1962 Pins 6, 14"}) {
+        EXPECT_EQ(
+            after.keys[i]->count(value) ? std::optional<Stored>(after.keys[i]->at(value)) : std::nullopt,
+            configured.keys[i]->count(value) ? std::optional<Stored>(configured.keys[i]->at(value)) : std::nullopt)
+            << i << " " << value;
+      }
+    }
+    EXPECT_EQ(after.ini, configured.ini);
+    const CtlRun status = RunCtl("status --json");
+    EXPECT_EQ(FindingIds(nlohmann::json::parse(status.out)).count("addresses-disagree"), 0u) << status.out;
+  }
+
+  // A registration without "Logging": the quiet start gives it back the user's word.
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDevice0404, 0, KEY_SET_VALUE | kView32, &key), ERROR_SUCCESS);
+  ::RegDeleteValueA(key, "Logging");
+  ::RegCloseKey(key);
+  ASSERT_EQ(RunToEnd("/m"), 0u);
+  EXPECT_EQ(ReadKey(kView32, kDevice0404)->at("Logging"), Number(0x80000001u));
+}
+
+// repair on a damaged machine: a registration missing, a fixed value changed,
+// the addresses disagreeing. The dry run lists the changes and writes
+// nothing; the repair makes them, and status then finds no error.
+TEST_F(VornCtlRegistry, RepairBringsADamagedMachineBackToNoErrorFinding) {
+  Install();
+  DeleteTree(kView64, kDevice0500);
+  WriteKey(kView32, kDevice0404, {{"TimeStampResolution (microseconds)", Number(99)}});
+  WriteKey(kView64, kDevice0404, {{"IPAddress", Text("10.9.9.9")}});
+  const Snapshot damaged = Take();
+  const CtlRun status = RunCtl("status --json");
+  EXPECT_EQ(status.exitCode, 1u);
+
+  const CtlRun dry = RunCtl("repair --dry-run");
+  EXPECT_EQ(dry.exitCode, 1u) << dry.out << dry.err;
+  for (const char* line : {"the API 05.00 registration (64-bit view): (missing) -> created\n",
+                           "the API 04.04 registration (32-bit view) TimeStampResolution (microseconds): 99 -> 10\n",
+                           "the API 04.04 registration (64-bit view) IPAddress: \"10.9.9.9\" -> \"192.168.1.1\"\n"}) {
+    EXPECT_NE(dry.out.find(line), std::string::npos) << line << dry.out;
+  }
+  EXPECT_TRUE(Take() == damaged) << "a dry run writes nothing";
+
+  const CtlRun repair = RunCtl("repair");
+  EXPECT_EQ(repair.exitCode, 0u) << repair.out << repair.err;
+  const CtlRun after = RunCtl("status --json");
+  EXPECT_EQ(after.exitCode, 0u) << after.out;
+  EXPECT_TRUE(nlohmann::json::parse(after.out).at("findings").empty()) << after.out;
+  const CtlRun again = RunCtl("repair");
+  EXPECT_EQ(again.exitCode, 0u);
+  EXPECT_EQ(again.out, "repair: nothing to change\n");
+}
+
 // A standard user (Wine's processes are administrators: an ACL denies the
 // write rights on our four keys): status finds every registration, notes
 // that set needs elevation, and exits 0; probe reads the registered address.

@@ -68,7 +68,11 @@ std::vector<Target> TargetsOf(RegistrationEnvironment& env, const RegistrationVa
   return targets;
 }
 
-bool IsText(std::uint32_t type) { return type == kRegSz || type == 2; }
+// REG_SZ, or REG_EXPAND_SZ: text to a client.
+bool IsText(std::uint32_t type) {
+  constexpr std::uint32_t kRegExpandSz = 2;
+  return type == kRegSz || type == kRegExpandSz;
+}
 
 // The stored value as a change line shows it; its kind is named when it is
 // not the one `text` says it should be.

@@ -43,12 +43,13 @@ capture repair-dry repair repair --dry-run --json
 capture repair-done repair repair --json
 capture probe-registered probe probe --json --timeout-ms 500
 if [ -n "$device" ]; then
-  capture detect-device detect detect --json --quiet-seconds 1
   capture probe-reachable probe probe --json --address "$device" --port 7000
 fi
 capture probe-refused probe probe --json --address 127.0.0.1 --port 9
 cleanup_machine
 capture probe-none probe probe --json
+# Last, so that the responder has had its second to start.
+[ -n "$device" ] && capture detect-device detect detect --json --quiet-seconds 2
 
 /usr/bin/python3 - "$schemas" "$outputs" <<'PY'
 import json, pathlib, sys

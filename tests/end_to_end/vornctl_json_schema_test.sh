@@ -2,8 +2,8 @@
 # Every JSON output of vornctl, as real runs give it, against its schema in
 # ctl/schemas/ (draft 2020-12, Debian's python3-jsonschema): status on an
 # empty machine, after `create /m` (with --probe) and with a damaged
-# registration; repair of that registration, dry and for real; detect with
-# the device side's responder; probe reachable, refused and without a target. A copy of one output with a member taken out
+# registration; repair of that registration, dry and for real; detect on the
+# test network; probe reachable, refused and without a target. A copy of one output with a member taken out
 # and one with a member added must be refused, so the check can fail.
 #   vornctl_json_schema_test.sh VORNConfig.exe vornctl.exe SCHEMA_DIR
 # VORN_CTL_UNDER_TEST and VORN_PROGRAM_UNDER_TEST (Unix paths) choose other
@@ -48,8 +48,8 @@ fi
 capture probe-refused probe probe --json --address 127.0.0.1 --port 9
 cleanup_machine
 capture probe-none probe probe --json
-# Last, so that the responder has had its second to start.
-[ -n "$device" ] && capture detect-device detect detect --json --quiet-seconds 2
+# The device side's peer answers only when a test asks it to: no device.
+[ -n "$device" ] && capture detect-quiet detect detect --json --quiet-seconds 1
 
 /usr/bin/python3 - "$schemas" "$outputs" <<'PY'
 import json, pathlib, sys
@@ -91,7 +91,6 @@ expect = {
     "probe-refused": lambda d: d["result"] == "refused",
     "probe-none": lambda d: d["target"] is None and d["problem"],
     "probe-reachable": lambda d: d["result"] == "reachable",
-    "detect-device": lambda d: len(d["devices"]) >= 1,
     "repair-dry": lambda d: d["dry_run"] and len(d["changes"]) >= 2 and not d["in_order"],
     "repair-done": lambda d: not d["dry_run"] and len(d["changes"]) >= 2 and not d["failures"],
 }

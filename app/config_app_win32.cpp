@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "app/command_line.h"
 #include "app/run_outcome.h"
 #include "base/code_page_text_win32.h"
 #include "base/windows_error_text_win32.h"
 #include "store/registration_maintenance.h"
+#include "store/settings_lock_win32.h"
 #include "store/windows_environment_win32.h"
 #include "ui/config_dlg_win32.h"
 
@@ -16,6 +19,20 @@ BOOL CConfigApp::InitInstance() {
   RegistrationEnvironment& env = WindowsRegistrationEnvironment();
   RunOutcome outcome(WindowsErrorText);
   const Mode mode = ModeFromArguments(SplitCommandLine(CommandLine()));
+  // An installer's run reads and writes the settings from start to end, so
+  // it holds the settings lock throughout; the dialog takes it itself for
+  // its start-up and its save, not while it waits for the user.
+  static Win32SettingsLock lock;
+  std::optional<HeldSettingsLock> held;
+  if (IsInstallerRun(CommandLine())) {
+    held.emplace(lock);
+    if (!held->Held()) {
+      outcome.NothingWritten(held->Refusal());
+      for (const std::string& line : outcome.Lines()) ReportLine(line);
+      ExitStatus = outcome.ExitStatus();
+      return FALSE;
+    }
+  }
   if (mode == Mode::Delete || mode == Mode::Create) outcome.Add(RemoveAllRegistrations(env.registry, env.system));
   if (mode != Mode::Delete) {
     // "create" removes first; the dialog's start-up then builds every
@@ -27,7 +44,9 @@ BOOL CConfigApp::InitInstance() {
     const DWORD cause = ::GetLastError();
     m_pMainWnd = nullptr;
     // The start-up writes the registrations: without the dialog none was written.
-    if (!dialog.StartUpRan()) {
+    if (!dialog.StartUpRefusal().empty()) {
+      outcome.NothingWritten(dialog.StartUpRefusal());
+    } else if (!dialog.StartUpRan()) {
       outcome.DialogNotStarted(ended == -1 && cause != ERROR_SUCCESS ? std::optional<long>(cause) : std::nullopt);
     }
     outcome.Add(dialog.Failures());

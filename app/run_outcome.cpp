@@ -16,4 +16,8 @@ void RunOutcome::DialogNotStarted(std::optional<long> cause) {
                    "): no registration was written or repaired");
 }
 
+void RunOutcome::NothingWritten(const std::string& why) {
+  lines_.push_back(why + ": no registration was written or repaired");
+}
+
 }  // namespace vorn

@@ -26,6 +26,8 @@ class RunOutcome {
   // The main dialog, whose start-up writes the registrations, never started:
   // `cause` is Windows' code when it is known.
   void DialogNotStarted(std::optional<long> cause);
+  // The run wrote nothing at all, for the reason given (one line).
+  void NothingWritten(const std::string& why);
 
   int ExitStatus() const { return lines_.empty() ? kExitWritten : kExitNotWritten; }
   const std::vector<std::string>& Lines() const { return lines_; }

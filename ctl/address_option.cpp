@@ -6,7 +6,7 @@ namespace vorn::ctl {
 
 std::optional<std::string> AddressProblem(std::string_view text) {
   if (ParseDottedIPv4(text)) return std::nullopt;
-  return "\"" + std::string(text) + "\" is not a dotted IPv4 address (four decimal parts 0 to 255, no leading zeros)";
+  return "\"" + std::string(text) + "\" is not a dotted IPv4 address (" + kDottedIPv4Rule + ")";
 }
 
 DottedIPv4Validator::DottedIPv4Validator() : CLI::Validator("ADDRESS") {

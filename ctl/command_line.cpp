@@ -31,8 +31,9 @@ ParsedCommandLine ParseCtlCommandLine(const std::vector<std::string>& arguments,
   app.require_subcommand(1);
   app.fallthrough(false);
   app.footer(
-      "Exit status: 0 success; 1 an error finding, no device, not reachable, or set found something in the way "
-      "or a write failed; 2 a usage error; 3 set without administrator rights; 4 the detect search failed.");
+      "Exit status: 0 success; 1 an error finding, no device, not reachable, set or repair found something in the "
+      "way or a write failed, or something remains after repair; 2 a usage error; 3 set or repair without "
+      "administrator rights; 4 the detect search failed.");
 
   ParsedCommandLine parsed;
   parsed.outcome = ParsedCommandLine::Outcome::Run;
@@ -41,6 +42,7 @@ ParsedCommandLine ParseCtlCommandLine(const std::vector<std::string>& arguments,
   AddDetectCommand(app, choose);
   AddSetCommand(app, choose);
   AddProbeCommand(app, choose);
+  AddRepairCommand(app, choose);
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) command->fallthrough(false);
 
   // CLI11 takes the arguments last first.
@@ -56,8 +58,8 @@ ParsedCommandLine ParseCtlCommandLine(const std::vector<std::string>& arguments,
   } catch (const CLI::RequiredError& e) {
     if (app.get_subcommands().empty()) {
       if (arguments.empty())
-        return UsageError("a command is needed: status, detect, set or probe (see vornctl --help)");
-      return UsageError("\"" + arguments.front() + "\" is not a command: status, detect, set or probe");
+        return UsageError("a command is needed: status, detect, set, probe or repair (see vornctl --help)");
+      return UsageError("\"" + arguments.front() + "\" is not a command: status, detect, set, probe or repair");
     }
     return UsageError(e.what());
   } catch (const CLI::ParseError& e) {

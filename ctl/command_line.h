@@ -11,12 +11,13 @@
 
 #include "ctl/detect_command.h"
 #include "ctl/probe_command.h"
+#include "ctl/repair_command.h"
 #include "ctl/set_command.h"
 #include "ctl/status_command.h"
 
 namespace vorn::ctl {
 
-using CtlCommand = std::variant<StatusOptions, DetectOptions, SetOptions, ProbeOptions>;
+using CtlCommand = std::variant<StatusOptions, DetectOptions, SetOptions, ProbeOptions, RepairOptions>;
 
 struct ParsedCommandLine {
   enum class Outcome {

@@ -41,7 +41,9 @@ int RunDetect(const DetectOptions& options, CtlServices& services, std::ostream&
     for (const DiscoveredDevice& device : devices) {
       list.push_back({{"address", FormatIPv4(device.address)}, {"label", device.label}});
     }
-    out << DumpJson({{"devices", list}});
+    nlohmann::ordered_json document = JsonDocument();
+    document["devices"] = list;
+    out << DumpJson(document);
   } else {
     std::vector<TextRow> rows;
     for (const DiscoveredDevice& device : devices)

@@ -4,6 +4,8 @@
 
 #include "ctl/address_option.h"
 #include "ctl/exit_status.h"
+#include "ctl/json_output.h"
+#include "ctl/status_json.h"
 #include "discovery/address_list.h"
 #include "settings/dotted_ipv4.h"
 
@@ -15,6 +17,7 @@ struct ProbeTexts {
   int milliseconds = static_cast<int>(kDefaultProbeBound.count());
   std::string address;
   int port = 0;
+  bool json = false;
 };
 
 }  // namespace
@@ -34,8 +37,10 @@ void AddProbeCommand(CLI::App& app, Chosen<ProbeOptions> chosen) {
       command->add_option("--port", texts->port, "Try this port (1 to 65535) instead of the registered one")
           ->check(CLI::Range(1, 65535).description(""))
           ->type_name("PORT");
+  command->add_flag("--json", texts->json, "One JSON object instead of the result word");
   command->callback([texts, address, port, chosen] {
     ProbeOptions options;
+    options.json = texts->json;
     options.bound = std::chrono::milliseconds(texts->milliseconds);
     // The validator has checked the text.
     if (address->count() > 0) options.address = ParseDottedIPv4(texts->address);
@@ -77,15 +82,30 @@ ProbeTargetChoice ChooseProbeTarget(std::optional<std::uint32_t> address, std::o
 
 int RunProbe(const ProbeOptions& options, CtlServices& services, std::ostream& out, std::ostream& err) {
   const ProbeTargetChoice target = ChooseProbeTarget(options.address, options.port, services.registeredTarget);
+  ProbeReport report;
   if (!target.Chosen()) {
     err << "vornctl probe: " << services.text.AnsiToOutput(target.problem) << std::endl;
+    if (options.json) {
+      // The problem is registry text: JSON takes it as UTF-8.
+      report.problem = services.text.AnsiToUtf8(target.problem);
+      nlohmann::ordered_json document = JsonDocument();
+      document.update(ProbeJson(report));
+      out << DumpJson(document) << std::flush;
+    }
     return kExitProblem;
   }
-  err << "probing " << FormatIPv4(*target.address) << ":" << *target.port << " for up to " << options.bound.count()
-      << " ms" << std::endl;
-  const ProbeOutcome outcome = services.probe.Probe(*target.address, *target.port, options.bound);
-  out << ProbeResultWord(outcome.result) << std::endl;
-  return outcome.result == ProbeResult::Reachable ? kExitOk : kExitProblem;
+  report.target = FormatIPv4(*target.address) + ":" + std::to_string(*target.port);
+  err << "probing " << report.target << " for up to " << options.bound.count() << " ms" << std::endl;
+  report.outcome = services.probe.Probe(*target.address, *target.port, options.bound);
+  if (options.json) {
+    nlohmann::ordered_json document = JsonDocument();
+    document.update(ProbeJson(report));
+    out << DumpJson(document);
+  } else {
+    out << ProbeResultWord(report.outcome->result) << std::endl;
+  }
+  out.flush();
+  return report.outcome->result == ProbeResult::Reachable ? kExitOk : kExitProblem;
 }
 
 }  // namespace vorn::ctl

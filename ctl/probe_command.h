@@ -15,6 +15,7 @@ struct ProbeOptions {
   // In place of the registered address and port.
   std::optional<std::uint32_t> address;  // network byte order
   std::optional<std::uint16_t> port;
+  bool json = false;
 };
 
 inline constexpr int kMinProbeMilliseconds = 1;
@@ -23,7 +24,8 @@ inline constexpr int kMaxProbeMilliseconds = 60000;
 // Adds `probe` to `app`; when it is the command given, `chosen` gets its options.
 void AddProbeCommand(CLI::App& app, Chosen<ProbeOptions> chosen);
 
-// The result word on `out`; exit status 0 when reachable, else 1.
+// The result word on `out` (or, with `json`, the target, result and problem
+// as one object); exit status 0 when reachable, else 1.
 int RunProbe(const ProbeOptions& options, CtlServices& services, std::ostream& out, std::ostream& err);
 
 // The address and port a probe tries: each one given on the command line,

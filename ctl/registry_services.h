@@ -10,6 +10,7 @@
 #include "ctl/services.h"
 #include "store/registered_files.h"
 #include "store/registration_environment.h"
+#include "store/settings_lock.h"
 
 namespace vorn::ctl {
 
@@ -37,10 +38,17 @@ class RegistryTarget final : public RegisteredTarget {
 // of what the user would type and choose, and saves. First it opens for
 // writing every key the save will open or create below, and ZIVORN.ini, and
 // writes nothing when any of them refuses. Then reads back what it asked for,
-// so that a write the registry refused is reported.
+// so that a write the registry refused is reported. Holds the settings lock
+// throughout, and writes nothing when it cannot be had.
+// One line for each key or file that would refuse the save (or a repair's
+// writes): every key the save will open or create below, in the views that
+// apply, and ZIVORN.ini. Nothing is changed.
+std::vector<std::string> SettingsWriteObstacles(RegistrationEnvironment& env, FileWriteCheck& files);
+
 class RegistrySettingsWriter final : public SettingsWriter {
  public:
-  RegistrySettingsWriter(RegistrationEnvironment& env, FileWriteCheck& files) : env_(env), files_(files) {}
+  RegistrySettingsWriter(RegistrationEnvironment& env, FileWriteCheck& files, SettingsLock& lock)
+      : env_(env), files_(files), lock_(lock) {}
   [[nodiscard]] SetOutcome Apply(const RequestedChanges& changes) override;
 
  private:
@@ -49,6 +57,7 @@ class RegistrySettingsWriter final : public SettingsWriter {
 
   RegistrationEnvironment& env_;
   FileWriteCheck& files_;
+  SettingsLock& lock_;
 };
 
 }  // namespace vorn::ctl

@@ -35,9 +35,11 @@ int RunCtl(const std::vector<std::string>& arguments, std::string_view version, 
             return RunDetect(options, services, out, err);
           } else if constexpr (std::is_same_v<Options, SetOptions>) {
             return RunSet(options, services, out, err);
-          } else {
-            static_assert(std::is_same_v<Options, ProbeOptions>, "every command runs");
+          } else if constexpr (std::is_same_v<Options, ProbeOptions>) {
             return RunProbe(options, services, out, err);
+          } else {
+            static_assert(std::is_same_v<Options, RepairOptions>, "every command runs");
+            return RunRepair(options, services, out, err);
           }
         },
         parsed.command);

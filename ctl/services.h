@@ -78,6 +78,36 @@ class SettingsWriter {
   [[nodiscard]] virtual SetOutcome Apply(const RequestedChanges& changes) = 0;
 };
 
+// One value `repair` changes (or, in a dry run, would change).
+struct RepairChange {
+  std::string place;  // the registration or file
+  std::string value;  // the value's name; empty for a whole registration
+  std::string before;
+  std::string after;
+};
+
+// What `repair` got done: the changes it made (or would make), what stood
+// in the way before the first write (then nothing was written), the writes
+// that failed, and the error findings that remain.
+struct [[nodiscard]] RepairOutcome {
+  std::vector<RepairChange> changes;
+  std::vector<std::string> obstacles;
+  std::vector<std::string> failures;
+  std::vector<Finding> remaining;
+
+  bool InOrder() const { return obstacles.empty() && failures.empty() && remaining.empty(); }
+};
+
+// Brings the registrations and ZIVORN.ini back to one truth: every
+// registration in place with its fixed values and paths, "Logging" and the
+// pins restored, one address everywhere (`address`, else the one the dialog
+// shows). A dry run only lists the changes.
+class MachineRepairer {
+ public:
+  virtual ~MachineRepairer() = default;
+  [[nodiscard]] virtual RepairOutcome Repair(const std::optional<std::string>& address, bool dryRun) = 0;
+};
+
 // Whether a file could be opened for writing now (nothing is changed): 0, or
 // the Windows error that refuses it.
 class FileWriteCheck {
@@ -115,6 +145,7 @@ struct CtlServices {
   AdminRights& admin;
   SettingsWriter& settings;
   TextConversion& text;
+  MachineRepairer& repairer;
 };
 
 }  // namespace vorn::ctl

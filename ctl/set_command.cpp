@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "ctl/address_option.h"
 #include "ctl/exit_status.h"
 
 namespace vorn::ctl {
@@ -30,9 +29,9 @@ void AddSetCommand(CLI::App& app, Chosen<SetOptions> chosen) {
   auto texts = std::make_shared<SetTexts>();
   CLI::App* command =
       app.add_subcommand("set", "Write the device address, logging and pin switching as the dialog's OK");
+  // Checked with the other options, by CheckSetArguments.
   const CLI::Option* address =
       command->add_option("--address", texts->address, "Device address, dotted IPv4 (e.g. 192.168.1.20)")
-          ->check(DottedIPv4Validator())
           ->type_name("ADDRESS");
   const CLI::Option* logging =
       command

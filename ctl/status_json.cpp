@@ -1,5 +1,6 @@
 #include "ctl/status_json.h"
 
+#include "ctl/json_output.h"
 #include "ctl/logging_words.h"
 
 namespace vorn::ctl {
@@ -35,6 +36,14 @@ json Registration(const RegistrationReport& r) {
 
 }  // namespace
 
+json ProbeJson(const ProbeReport& probe) {
+  return {
+      {"target", probe.target.empty() ? json(nullptr) : json(probe.target)},
+      {"result", probe.outcome ? json(ProbeResultWord(probe.outcome->result)) : json(nullptr)},
+      {"problem", probe.problem.empty() ? json(nullptr) : json(probe.problem)},
+  };
+}
+
 json StatusJson(const StatusReport& report) {
   json registrations = json::array();
   for (const RegistrationReport& registration : report.registrations) {
@@ -53,19 +62,13 @@ json StatusJson(const StatusReport& report) {
                       {"api", ApiText(other.api)},
                       {"view", ViewText(other.view)}});
   }
-  json object = {
-      {"registrations", registrations},
-      {"ini_address", OrNull(report.iniAddress)},
-      {"findings", findings},
-      {"other_registrations", others},
-  };
+  json object = JsonDocument();
+  object["registrations"] = registrations;
+  object["ini_address"] = OrNull(report.iniAddress);
+  object["findings"] = findings;
+  object["other_registrations"] = others;
   if (report.probe) {
-    const ProbeReport& probe = *report.probe;
-    object["probe"] = {
-        {"target", probe.target.empty() ? json(nullptr) : json(probe.target)},
-        {"result", probe.outcome ? json(ProbeResultWord(probe.outcome->result)) : json(nullptr)},
-        {"problem", probe.problem.empty() ? json(nullptr) : json(probe.problem)},
-    };
+    object["probe"] = ProbeJson(*report.probe);
   }
   return object;
 }

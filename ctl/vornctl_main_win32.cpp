@@ -7,10 +7,12 @@
 
 #include "base/ignore_result.h"
 #include "base/system_libraries_win32.h"
+#include "ctl/registry_repair.h"
 #include "ctl/registry_services.h"
 #include "ctl/run.h"
 #include "ctl/services_win32.h"
 #include "store/registered_files_win32.h"
+#include "store/settings_lock_win32.h"
 #include "store/windows_environment_win32.h"
 #include "vorn_version.h"
 
@@ -30,7 +32,9 @@ int main(int argc, char** argv) {
   vorn::Win32RegisteredFiles files;
   vorn::ctl::RegistryStatusGatherer status(env, files);
   vorn::ctl::RegistryTarget target(env.registry);
-  vorn::ctl::RegistrySettingsWriter settings(env, fileCheck);
-  vorn::ctl::CtlServices services{search, probe, target, status, admin, settings, text};
+  vorn::Win32SettingsLock lock;
+  vorn::ctl::RegistrySettingsWriter settings(env, fileCheck, lock);
+  vorn::ctl::RegistryRepairer repairer(env, files, fileCheck, lock);
+  vorn::ctl::CtlServices services{search, probe, target, status, admin, settings, text, repairer};
   return vorn::ctl::RunCtl(arguments, VORN_VERSION_TEXT, services, std::cout, std::cerr);
 }

@@ -30,6 +30,7 @@
 #include "store/registry_layout.h"
 #include "store/registry_win32.h"
 #include "store/settings_files_win32.h"
+#include "store/settings_lock_win32.h"
 
 namespace {
 
@@ -49,6 +50,25 @@ using vorn::installer::RegistryView;
 constexpr char kMakerKey[] = "Software\\Zandor Instruments";
 constexpr char kRecordKey[] = "Software\\Zandor Instruments\\VORN Package";
 constexpr char kRecordValue[] = "State before install";
+
+// Writes of the settings made in this process hold the programs' settings
+// lock meanwhile, as the programs do, or write nothing (not around a program
+// this DLL starts: it takes the lock itself). In a removal, which must
+// complete, a lock kept by another writer is a warning.
+template <class Body>
+UINT Locked(const ActionLog& log, OnUnexpected refused, Body body) {
+  vorn::Win32SettingsLock lock;
+  const vorn::HeldSettingsLock held(lock);
+  if (!held.Held()) {
+    if (refused == OnUnexpected::Warn) {
+      log.Warning(held.Refusal() + "; nothing was written");
+      return ERROR_SUCCESS;
+    }
+    log.Info(held.Refusal() + "; nothing was written");
+    return ERROR_INSTALL_FAILURE;
+  }
+  return body();
+}
 
 // The installed version of a product as Windows Installer packs it
 // (major << 24 | minor << 16 | build), or 0 when unknown.
@@ -310,17 +330,19 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckInstallationFolder(MSIHANDL
 // first, on a first install, what was there, for the removal to put back.
 extern "C" __declspec(dllexport) UINT __stdcall WriteInstallationDirectory(MSIHANDLE install) {
   return Guarded(install, "WriteInstallationDirectory", [&](const ActionLog& log) -> UINT {
-    const std::string directory = vorn::InstallationDirectoryFromFolder(vorn::installer::CustomActionData(install));
-    if (const UINT recorded = RecordInstallationDirectory(log); recorded != ERROR_SUCCESS) return recorded;
-    vorn::Win32ProfileFiles profiles;
-    vorn::Win32SystemInfo system;
-    if (!vorn::WriteInstallationDirectory(profiles, system, directory)) {
-      log.Info("cannot record \"" + directory + "\" in the driver settings files (at most " +
-               std::to_string(vorn::kInstallationDirectoryMaxChars) + " characters)");
-      return ERROR_INSTALL_FAILURE;
-    }
-    log.Info("PresentPath=" + directory);
-    return ERROR_SUCCESS;
+    return Locked(log, OnUnexpected::Fail, [&]() -> UINT {
+      const std::string directory = vorn::InstallationDirectoryFromFolder(vorn::installer::CustomActionData(install));
+      if (const UINT recorded = RecordInstallationDirectory(log); recorded != ERROR_SUCCESS) return recorded;
+      vorn::Win32ProfileFiles profiles;
+      vorn::Win32SystemInfo system;
+      if (!vorn::WriteInstallationDirectory(profiles, system, directory)) {
+        log.Info("cannot record \"" + directory + "\" in the driver settings files (at most " +
+                 std::to_string(vorn::kInstallationDirectoryMaxChars) + " characters)");
+        return ERROR_INSTALL_FAILURE;
+      }
+      log.Info("PresentPath=" + directory);
+      return ERROR_SUCCESS;
+    });
   });
 }
 
@@ -334,23 +356,25 @@ extern "C" __declspec(dllexport) UINT __stdcall RestoreInstallationDirectory(MSI
   return Guarded(
       install, "RestoreInstallationDirectory",
       [&](const ActionLog& log) -> UINT {
-        std::string problem;
-        const std::optional<std::string> text = ReadRecord(problem);
-        if (!text) {
-          log.Warning("the record of the PresentPath before the install in HKLM\\" + std::string(kRecordKey) +
-                      " cannot be read: " + problem + "; PresentPath stays");
-          DropRecord(log);
+        return Locked(log, OnUnexpected::Warn, [&]() -> UINT {
+          std::string problem;
+          const std::optional<std::string> text = ReadRecord(problem);
+          if (!text) {
+            log.Warning("the record of the PresentPath before the install in HKLM\\" + std::string(kRecordKey) +
+                        " cannot be read: " + problem + "; PresentPath stays");
+            DropRecord(log);
+            return ERROR_SUCCESS;
+          }
+          const auto before = KnownState(log, *text, InstallationDirectoryPlaces());
+          if (!before) {
+            log.Warning("the record in HKLM\\" + std::string(kRecordKey) + " is not used; PresentPath stays");
+            DropRecord(log);
+            return ERROR_SUCCESS;
+          }
+          vorn::IgnoreResult(RestoreLogged(log, *before, true),
+                             "a removal completes; each place not restored was logged");
           return ERROR_SUCCESS;
-        }
-        const auto before = KnownState(log, *text, InstallationDirectoryPlaces());
-        if (!before) {
-          log.Warning("the record in HKLM\\" + std::string(kRecordKey) + " is not used; PresentPath stays");
-          DropRecord(log);
-          return ERROR_SUCCESS;
-        }
-        vorn::IgnoreResult(RestoreLogged(log, *before, true),
-                           "a removal completes; each place not restored was logged");
-        return ERROR_SUCCESS;
+        });
       },
       OnUnexpected::Warn);
 }
@@ -364,7 +388,9 @@ extern "C" __declspec(dllexport) UINT __stdcall SnapshotMachine(MSIHANDLE instal
 
 // On rollback of an install: puts back what SnapshotMachine found.
 extern "C" __declspec(dllexport) UINT __stdcall UndoInstall(MSIHANDLE install) {
-  return Guarded(install, "UndoInstall", [&](const ActionLog& log) -> UINT { return PutBack(log); });
+  return Guarded(install, "UndoInstall", [&](const ActionLog& log) -> UINT {
+    return Locked(log, OnUnexpected::Fail, [&]() -> UINT { return PutBack(log); });
+  });
 }
 
 // Before a removal's first write: what it will change, for UndoRemoval.
@@ -375,7 +401,9 @@ extern "C" __declspec(dllexport) UINT __stdcall SnapshotRemoval(MSIHANDLE instal
 
 // On rollback of a removal: puts the registrations and PresentPath back.
 extern "C" __declspec(dllexport) UINT __stdcall UndoRemoval(MSIHANDLE install) {
-  return Guarded(install, "UndoRemoval", [&](const ActionLog& log) -> UINT { return PutBack(log); });
+  return Guarded(install, "UndoRemoval", [&](const ActionLog& log) -> UINT {
+    return Locked(log, OnUnexpected::Fail, [&]() -> UINT { return PutBack(log); });
+  });
 }
 
 // Runs the program in CustomActionData (program_command.h) without a window,
@@ -434,14 +462,16 @@ extern "C" __declspec(dllexport) UINT __stdcall RemoveRegistrations(MSIHANDLE in
           return ERROR_SUCCESS;
         }
         log.Info("removing the registrations without the program");
-        vorn::Win32Registry registry;
-        vorn::Win32SystemInfo system;
-        const vorn::WriteFailures failures = vorn::RemoveAllRegistrations(registry, system);
-        for (const vorn::WriteFailure& failure : failures) {
-          log.Warning(vorn::FailureSubject(failure) + " stays: " + vorn::WindowsReason(failure.code));
-        }
-        if (failures.empty()) log.Info("the registrations are removed");
-        return ERROR_SUCCESS;
+        return Locked(log, OnUnexpected::Warn, [&]() -> UINT {
+          vorn::Win32Registry registry;
+          vorn::Win32SystemInfo system;
+          const vorn::WriteFailures failures = vorn::RemoveAllRegistrations(registry, system);
+          for (const vorn::WriteFailure& failure : failures) {
+            log.Warning(vorn::FailureSubject(failure) + " stays: " + vorn::WindowsReason(failure.code));
+          }
+          if (failures.empty()) log.Info("the registrations are removed");
+          return ERROR_SUCCESS;
+        });
       },
       OnUnexpected::Warn);
 }

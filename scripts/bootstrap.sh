@@ -19,7 +19,7 @@ packages=(
   clang-format valgrind libcli11-dev nlohmann-json3-dev wixl msitools
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 wine32:i386 fonts-wine xvfb x11-utils imagemagick
-  iproute2 python3 python3-zeroconf python3-pefile faketime openssl
+  iproute2 python3 python3-zeroconf python3-pefile python3-jsonschema faketime openssl
 )
 # osslsigncode: bookworm's 2.5 is old; backports carry 2.9.
 backports_packages=(qemu-user osslsigncode)

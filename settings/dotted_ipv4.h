@@ -15,4 +15,7 @@ namespace vorn {
 // (the layout of FormatIPv4's input), or nothing.
 std::optional<std::uint32_t> ParseDottedIPv4(std::string_view text);
 
+// The rule above in a person's words, for the messages that refuse an address.
+inline constexpr char kDottedIPv4Rule[] = "four decimal parts 0 to 255, no leading zeros";
+
 }  // namespace vorn

@@ -1,5 +1,9 @@
 #include "settings/registration_session.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "settings/pin_pairs.h"
 #include "store/registration_maintenance.h"
 #include "store/registry_layout.h"
@@ -21,6 +25,10 @@ constexpr std::uint32_t PinField(std::size_t pair) { return kFieldPins << pair; 
 
 // The address is handled as a registry text: at most 4999 characters.
 constexpr std::size_t kAddressMaxChars = kRegTextCapacity - 1;
+
+// A read that failed for another reason than the value's absence or its
+// size: the value may hold a setting that cannot be seen.
+bool IsRefusal(RegResult result) { return !result.ok() && result != kRegFileNotFound && result != kRegMoreData; }
 
 }  // namespace
 
@@ -48,16 +56,29 @@ std::string ProtocolsSupportedText() {
   return text;
 }
 
+const KeptSettings& RegistrationSession::Kept() {
+  if (!kept_) kept_ = ReadKeptSettings(env_, view64_);
+  return *kept_;
+}
+
 WriteFailures RegistrationSession::ObtainRegistrations() {
   WriteFailures failures;
-  ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
-    ObtainedRegistration obtained = FindOrCreateRegistration(env_, variant, keys_);
+  // The probe is asked once, before the first registration: a registration
+  // created in the own view takes its settings from the 64-bit view too.
+  view64_ = env_.system.RunningUnderWow64();
+  kept_.reset();
+  const KeptSettingsSource kept = [this]() -> const KeptSettings& { return Kept(); };
+  std::vector<const RegistrationVariant*> variants(std::begin(kOwnViewRegistrations), std::end(kOwnViewRegistrations));
+  if (view64_) variants.insert(variants.end(), std::begin(kView64Registrations), std::end(kView64Registrations));
+  for (const RegistrationVariant* each : variants) {
+    const RegistrationVariant& variant = *each;
+    ObtainedRegistration obtained = FindOrCreateRegistration(env_, variant, keys_, kept);
     if (obtained.created) freshRegistration_ = true;
     for (const WriteFailure& failure : obtained.failures) {
       if (failure.value.empty()) notObtained_.emplace(&variant, RegResult(failure.code));
     }
     failures.Append(std::move(obtained.failures));
-  });
+  }
   return failures;
 }
 
@@ -74,6 +95,7 @@ std::string RegistrationSession::ReadText(const char* name, std::uint32_t field)
 std::uint32_t RegistrationSession::ReadNumber(const char* name, std::uint32_t field) {
   const RegExpected<RegValue> read = keys_.Key0404.ReadValue(name, kRegNumberCapacity);
   lastRegistryStatus_ = read.result();
+  lastType_ = read.ok() ? read.value().type : 0;
   const std::optional<std::uint32_t> number = read.ok() ? NumberOf(read.value().data) : std::nullopt;
   if (!number) unread_ |= field;
   return number.value_or(0);
@@ -91,6 +113,8 @@ void RegistrationSession::LoadRegistration(DeviceSettings& settings) {
   settings.IPAddress = ReadText(layout::kValueIPAddress, kFieldAddress);
   settings.PortNum = ReadNumber(layout::kValuePortNum, kFieldPort);
   settings.Logging = ReadNumber(layout::kValueLogging, kFieldLogging);
+  loggingRefused_ = IsRefusal(lastRegistryStatus_);
+  loggingWrongKind_ = lastRegistryStatus_.ok() && lastType_ != kRegDword;
   for (std::size_t i = 0; i < kPinPairCount; ++i) {
     settings.PinSwitch.*kPinPairs[i].field = ReadNumber(kPinPairs[i].valueName, PinField(i));
   }
@@ -122,9 +146,16 @@ WriteFailures RegistrationSession::RepairRegistration(DeviceSettings& settings) 
   WritesTo(kRegistration0500View32, failures)
       .Text(layout::kValueProductVersion, ProductVersionText(env_.versions, library0500, kRegistration0500View32));
 
-  // A word the load could not read is left as stored: writing back the 0 it
-  // was shown as would switch off a setting nobody saw.
-  if (!(unread_ & kFieldLogging)) number(layout::kValueLogging, settings.Logging);
+  // A word that is missing or stored as another kind is restored: the
+  // user's word from a registration that holds one, else the default 0. One
+  // whose reading was refused is left as stored: writing the 0 it was shown
+  // as would switch off a setting nobody saw.
+  if (loggingWrongKind_ || ((unread_ & kFieldLogging) && !loggingRefused_)) {
+    settings.Logging = Kept().logging;
+    number(layout::kValueLogging, settings.Logging);
+  } else if (!(unread_ & kFieldLogging)) {
+    number(layout::kValueLogging, settings.Logging);
+  }
   // The installation directory is read afresh for the log folder, as it
   // always has been: the settings file may have changed meanwhile.
   const std::string presentPathAgain =
@@ -172,10 +203,9 @@ WriteFailures RegistrationSession::StartUp(DeviceSettings& settings) {
   return failures;
 }
 
-WriteFailures RegistrationSession::SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address) {
+WriteFailures RegistrationSession::SaveSettings(DeviceSettings& settings) {
   WriteFailures failures;
-  if (!loggingOn) settings.Logging = 0;
-  settings.IPAddress = address.substr(0, kAddressMaxChars);
+  settings.IPAddress.resize(std::min(settings.IPAddress.size(), kAddressMaxChars));
 
   if (Writable(kFieldAddress, settings.IPAddress, loaded_.IPAddress)) {
     WriteToApi0404Keys(layout::kValueIPAddress, settings.IPAddress, failures);

@@ -6,9 +6,11 @@
 // system through RegistrationEnvironment.
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "settings/device_settings.h"
+#include "store/kept_settings.h"
 #include "store/registration_environment.h"
 #include "store/registration_variant.h"
 #include "store/write_failures.h"
@@ -54,15 +56,14 @@ class RegistrationSession {
   // could not write.
   [[nodiscard]] WriteFailures StartUp(DeviceSettings& settings);
 
-  // The save on OK. `loggingOn` is the "Turn Logging ON" switch; `address` the
-  // text of the address box. Clears Logging when the switch is off, takes the
-  // address, and writes the keys and ZIVORN.ini in their fixed order.
-  // A field whose value could not be read at the last load, and which still
-  // holds what was shown for it, is not written anywhere: the working keys
-  // keep their values rather than take an empty text or 0 the user never saw
-  // stored. What the user typed or chose is written as always. Each write
-  // is tried; those that fail are listed.
-  [[nodiscard]] WriteFailures SaveSettings(DeviceSettings& settings, bool loggingOn, const std::string& address);
+  // The save on OK: writes the address (cut to a registry text's length),
+  // port, logging word and pin channels of `settings` into the keys and
+  // ZIVORN.ini in their fixed order. A field whose value could not be read at
+  // the last load, and which still holds what was shown for it, is not written
+  // anywhere: the working keys keep their values rather than take an empty
+  // text or 0 the user never saw stored. What the user typed or chose is
+  // written as always. Each write is tried; those that fail are listed.
+  [[nodiscard]] WriteFailures SaveSettings(DeviceSettings& settings);
 
   // Cancel: closes the keys, the 64-bit-view ones first, in reverse order.
   void CloseKeys();
@@ -75,6 +76,8 @@ class RegistrationSession {
   RegResult LastRegistryStatus() const { return lastRegistryStatus_; }
 
  private:
+  // The user's settings from the registrations that exist (read once).
+  const KeptSettings& Kept();
   std::string ReadText(const char* name, std::uint32_t field = 0);
   std::uint32_t ReadNumber(const char* name, std::uint32_t field = 0);
   // Writes `value` into Key0404, then, on 64-bit Windows, Key0404View64.
@@ -105,6 +108,16 @@ class RegistrationSession {
   // failures of the writes that then cannot reach it.
   std::map<const RegistrationVariant*, RegResult> notObtained_;
   bool freshRegistration_ = false;
+  // The WOW64 probe's answer at the obtaining.
+  bool view64_ = false;
+  // The user's settings as the registrations held them when the first
+  // registration had to be created or "Logging" restored; read once.
+  std::optional<KeptSettings> kept_;
+  // How "Logging" of Key0404 could not be read at the last load: refused,
+  // or stored as another kind than a number.
+  bool loggingRefused_ = false;
+  bool loggingWrongKind_ = false;
+  std::uint32_t lastType_ = 0;
   RegResult lastRegistryStatus_ = kRegSuccess;
 };
 

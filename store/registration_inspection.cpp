@@ -82,6 +82,18 @@ const InspectedValue* RegistrationInspection::Value(const char* name) const {
   return nullptr;
 }
 
+std::optional<std::string> RegistrationInspection::PresentText(const char* name) const {
+  const InspectedValue* value = Value(name);
+  if (value == nullptr || value->state != ValueState::Present) return std::nullopt;
+  return value->text;
+}
+
+std::optional<std::uint32_t> RegistrationInspection::PresentNumber(const char* name) const {
+  const InspectedValue* value = Value(name);
+  if (value == nullptr || value->state != ValueState::Present) return std::nullopt;
+  return value->number;
+}
+
 RegistrationInspection InspectRegistration(Registry& registry, const RegistrationVariant& variant) {
   RegistrationInspection inspection;
   inspection.variant = &variant;
@@ -90,11 +102,10 @@ RegistrationInspection InspectRegistration(Registry& registry, const Registratio
   if (!parent.ok()) return inspection;
 
   RegKey own;
-  for (std::uint32_t index = 0;; ++index) {
-    RegExpected<std::string> name = parent.value().SubKeyName(index);
-    if (!name.ok()) break;
+  // Every key is listed, whether or not it opens; the walk ends with the enumeration.
+  const RegResult walked = parent.value().EnumSubKeys([&](const std::string& keyName) {
     DeviceKeyEntry entry;
-    entry.keyName = std::move(name.value());
+    entry.keyName = keyName;
     RegExpected<RegKey> key = parent.value().OpenSubKey(entry.keyName, variant.view, KeyAccess::Read);
     entry.openResult = key.result();
     if (entry.Opened()) {
@@ -108,7 +119,9 @@ RegistrationInspection InspectRegistration(Registry& registry, const Registratio
       own = std::move(key.value());
     }
     inspection.deviceKeys.push_back(std::move(entry));
-  }
+    return SubKeyStep::Next;
+  });
+  IgnoreResult(walked, "a client's listing ends where the enumeration does, however it ends");
   if (!own.IsOpen()) return inspection;
   inspection.ownKeyWriteOpen =
       parent.value().OpenSubKey(*inspection.ownKeyName, variant.view, KeyAccess::Write).result();

@@ -67,6 +67,9 @@ struct RegistrationInspection {
 
   // The value of that name, when it was inspected.
   const InspectedValue* Value(const char* name) const;
+  // Its text or number, when it was inspected and is stored as its kind.
+  std::optional<std::string> PresentText(const char* name) const;
+  std::optional<std::uint32_t> PresentNumber(const char* name) const;
 };
 
 RegistrationInspection InspectRegistration(Registry& registry, const RegistrationVariant& variant);

@@ -6,19 +6,6 @@ namespace vorn {
 
 namespace {
 
-struct NumberDefault {
-  const char* name;
-  std::uint32_t value;
-};
-
-// The pin pairs of a fresh registration, in the order they are written.
-constexpr NumberDefault kPinDefaults[] = {
-    {layout::kValuePins6And14, layout::kDefaultPins6And14},
-    {layout::kValuePins3And11, layout::kDefaultPins3And11},
-    {layout::kValuePins12And13, layout::kDefaultPins12And13},
-    {layout::kValuePins1And9, layout::kDefaultPins1And9},
-};
-
 struct IdentityCheck {
   const char* valueName;
   const char* text;
@@ -49,6 +36,36 @@ WriteFailures KeyFailure(const RegistrationVariant& variant, RegResult result) {
   WriteFailures failures;
   failures.Add(WriteFailure{&variant, {}, {}, result.code()});
   return failures;
+}
+
+// The search below an open parent for the own device key: each sub-key in
+// enumeration order is opened for writing and looked at, until one is ours or
+// one cannot be opened (ours may lie behind it).
+struct OwnKeySearch {
+  // Ours when found; else the last key looked at, held open until the search's
+  // user is done with the parent, or no key.
+  RegKey key;
+  bool found = false;
+  // The sub-key that could not be opened, and why.
+  std::optional<std::string> refusedKey;
+  RegResult refused;
+};
+
+OwnKeySearch SearchOwnKey(const RegKey& parent, RegView view) {
+  OwnKeySearch search;
+  const RegResult walked = parent.EnumSubKeys([&](const std::string& name) {
+    RegExpected<RegKey> opened = parent.OpenSubKey(name, view);
+    if (!opened.ok()) {
+      search.refusedKey = name;
+      search.refused = opened.result();
+      return SubKeyStep::Stop;
+    }
+    search.key = std::move(opened).value();
+    search.found = IsOwnDeviceKey(search.key);
+    return search.found ? SubKeyStep::Stop : SubKeyStep::Next;
+  });
+  IgnoreResult(walked, "an enumeration that ends, however it ends, leaves ours unfound: the finder creates it");
+  return search;
 }
 
 }  // namespace
@@ -107,7 +124,7 @@ std::string ProductVersionText(FileVersions& versions, const std::string& librar
 }
 
 WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
-                                     const RegKey& key) {
+                                     const RegKey& key, const KeptSettings& kept) {
   WriteFailures failures;
   RegistrationWrites writes(variant, key, failures);
   const auto text = [&](const char* name, const std::string& value) { writes.Text(name, value); };
@@ -117,56 +134,56 @@ WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const Registr
 
   text(layout::kValueFunctionLibrary, library);
   if (api0404) {
-    text(layout::kValueIPAddress, layout::kDefaultIPAddress);
-    // Only the program's own view seeds the RP1210 settings file.
-    if (variant.view == RegView::Own32) {
-      WriteRp1210Entry(env.profiles, settings::kSectionDeviceInformation, settings::kKeyIPAddress,
-                       layout::kDefaultIPAddress, failures);
+    text(layout::kValueIPAddress, kept.address);
+    // Only the program's own view seeds the RP1210 settings file, and only on
+    // a first install: beside surviving registrations it holds the user's.
+    if (variant.view == RegView::Own32 && kept.firstInstall) {
+      WriteRp1210Entry(env.profiles, settings::kSectionDeviceInformation, settings::kKeyIPAddress, kept.address,
+                       failures);
     }
   }
   text(layout::kValueVendor, layout::kVendorText);
   text(layout::kValueName, layout::kNameText);
   if (api0404) {
-    number(layout::kValuePortNum, layout::kDefaultPortNum);
+    number(layout::kValuePortNum, kept.port);
     for (const layout::ProtocolCount& protocol : layout::kProtocolCounts) number(protocol.name, protocol.channels);
     WriteChannelValues(writes);
     number(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
   }
   text(layout::kValueApiVersion, variant.apiVersionText);
   text(layout::kValueProductVersion, ProductVersionText(env.versions, library, variant));
-  number(layout::kValueLogging, layout::kDefaultLogging);
+  number(layout::kValueLogging, kept.logging);
 
   const std::string presentPath = ReadPresentPath(env.profiles, env.system, variant.driverSettingsFile);
   text(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
   text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPath));
-  for (const NumberDefault& pin : kPinDefaults) number(pin.name, pin.value);
+  for (std::size_t i = 0; i < kKeptPinValues.size(); ++i) number(kKeptPinValues[i], kept.pins[i]);
   return failures;
 }
 
 ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
-                                              RegistrationKeys& keys) {
+                                              RegistrationKeys& keys, const KeptSettingsSource& kept) {
   RegKey& slot = keys.*variant.slot;
   const RegExpected<RegKey> parent = OpenLocalMachineKey(env.registry, variant.parentPath, variant.view);
   RegExpected<RegKey> created = kRegFileNotFound;
+  // What the new registration will hold is read before it is created.
+  const auto values = [&]() -> const KeptSettings& { return kept ? kept() : FirstInstallSettings(); };
+  const KeptSettings* fresh = nullptr;
   if (!parent.ok()) {
+    fresh = &values();
     // The create makes the missing parent as well.
     created = CreateLocalMachineKey(env.registry, variant.devicePath, variant.view);
   } else {
-    for (std::uint32_t index = 0;; ++index) {
-      const RegExpected<std::string> name = parent.value().SubKeyName(index);
-      if (!name.ok()) {
-        created = parent.value().CreateSubKey(layout::kDeviceKeyName, variant.view);
-        break;
-      }
-      RegExpected<RegKey> opened = parent.value().OpenSubKey(name.value(), variant.view);
-      // A key that cannot be opened ends the search with nothing created.
-      if (!opened.ok()) {
-        slot = RegKey();
-        return {slot, false, KeyFailure(variant, opened.result())};
-      }
-      slot = std::move(opened).value();
-      if (IsOwnDeviceKey(slot)) return {slot, false, {}};
+    OwnKeySearch search = SearchOwnKey(parent.value(), variant.view);
+    slot = std::move(search.key);
+    if (search.found) return {slot, false, {}};
+    // A key that cannot be opened ends the search with nothing created.
+    if (search.refusedKey) {
+      slot = RegKey();
+      return {slot, false, KeyFailure(variant, search.refused)};
     }
+    fresh = &values();
+    created = parent.value().CreateSubKey(layout::kDeviceKeyName, variant.view);
   }
   const RegResult creation = created.result();
   slot = std::move(created).value_or(RegKey());
@@ -174,23 +191,49 @@ ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, cons
   // registration still runs (its writes fail at once, and ZIVORN.ini gets its
   // seed).
   ObtainedRegistration obtained{slot, true, creation.ok() ? WriteFailures() : KeyFailure(variant, creation)};
-  obtained.failures.Append(WriteFreshRegistration(env, variant, slot));
+  obtained.failures.Append(WriteFreshRegistration(env, variant, slot, *fresh));
   return obtained;
+}
+
+std::optional<RegistrationObstacle> FindRegistrationObstacle(Registry& registry, const RegistrationVariant& variant) {
+  using Kind = RegistrationObstacle::Kind;
+  const RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view);
+  if (parent.result() == kRegFileNotFound) {
+    // Created with its parent: the nearest key that exists takes the new keys.
+    std::string path = variant.parentPath;
+    for (;;) {
+      const std::size_t cut = path.find_last_of('\\');
+      if (cut == std::string::npos) return std::nullopt;
+      path.resize(cut);
+      const RegExpected<RegKey> ancestor = OpenLocalMachineKey(registry, path, variant.view);
+      if (ancestor.ok()) return std::nullopt;
+      if (ancestor.result() != kRegFileNotFound)
+        return RegistrationObstacle{Kind::CannotCreate, path, ancestor.result()};
+    }
+  }
+  if (!parent.ok()) return RegistrationObstacle{Kind::CannotReach, variant.parentPath, parent.result()};
+  // Not found, it is created below the parent, which opened for writing.
+  const OwnKeySearch search = SearchOwnKey(parent.value(), variant.view);
+  if (!search.refusedKey) return std::nullopt;
+  return RegistrationObstacle{Kind::SearchStops, std::string(variant.parentPath) + "\\" + *search.refusedKey,
+                              search.refused};
 }
 
 WriteFailures RemoveRegistration(Registry& registry, const RegistrationVariant& variant) {
   RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view);
   if (!parent.ok()) return parent.result() == kRegFileNotFound ? WriteFailures() : KeyFailure(variant, parent.result());
   std::string name;
-  for (std::uint32_t index = 0;; ++index) {
-    RegExpected<std::string> next = parent.value().SubKeyName(index);
-    if (!next.ok()) return next.result() == kRegNoMoreItems ? WriteFailures() : KeyFailure(variant, next.result());
-    name = std::move(next).value();
-    const RegExpected<RegKey> candidate = parent.value().OpenSubKey(name, variant.view);
+  RegResult refused = kRegSuccess;
+  const RegResult walked = parent.value().EnumSubKeys([&](const std::string& candidateName) {
+    const RegExpected<RegKey> candidate = parent.value().OpenSubKey(candidateName, variant.view);
+    refused = candidate.result();
+    name = candidateName;
     // Ours may lie behind a key that cannot be looked at.
-    if (!candidate.ok()) return KeyFailure(variant, candidate.result());
-    if (MatchesIdentity(candidate.value(), kRemovalOrder)) break;
-  }
+    if (!candidate.ok() || MatchesIdentity(candidate.value(), kRemovalOrder)) return SubKeyStep::Stop;
+    return SubKeyStep::Next;
+  });
+  if (!walked.ok()) return walked == kRegNoMoreItems ? WriteFailures() : KeyFailure(variant, walked);
+  if (!refused.ok()) return KeyFailure(variant, refused);
   // Whether it went is told by looking for it again, below.
   const RegResult deletion = parent.value().DeleteSubKey(name);
   // The key is gone only when it had no sub-keys of its own; while it can still

@@ -2,6 +2,10 @@
 // Finding or creating the system's own device key, writing a fresh
 // registration into a new key, and removing registrations.
 
+#include <optional>
+#include <string>
+
+#include "store/kept_settings.h"
 #include "store/registration_environment.h"
 #include "store/registration_variant.h"
 #include "store/write_failures.h"
@@ -23,14 +27,38 @@ struct [[nodiscard]] ObtainedRegistration {
 // missing) and fills it with WriteFreshRegistration. A sub-key that cannot be
 // opened ends the search: nothing is created, the slot holds no key, and the
 // registration is listed as a failure with that sub-key's code.
+// The user's settings of a fresh registration come from `kept`, asked only
+// when one is created; without it, a first install's defaults.
 ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
-                                              RegistrationKeys& keys);
+                                              RegistrationKeys& keys, const KeptSettingsSource& kept = nullptr);
 
-// Writes the full set of values of a fresh registration into `key` and seeds
-// ZIVORN.ini for API 04.04 in the program's own view. Each write is tried;
-// those that fail are listed.
+// Why the finder could not reach, or create, a registration with write
+// access; what a session would run into, found before it writes anything.
+struct RegistrationObstacle {
+  enum class Kind {
+    CannotCreate,  // the nearest key that exists refuses the keys to be created below it
+    CannotReach,   // the parent exists but refuses opening
+    SearchStops,   // a sub-key ahead of ours refuses opening: the search ends there
+  };
+  Kind kind;
+  std::string keyPath;  // below HKEY_LOCAL_MACHINE, in the variant's view
+  RegResult result;
+};
+
+// What would stop FindOrCreateRegistration from reaching or creating the
+// variant's registration: the same search, opening what it opens, and in place
+// of the creation, the nearest existing key the new keys would go below.
+// Nothing is created or written.
+std::optional<RegistrationObstacle> FindRegistrationObstacle(Registry& registry, const RegistrationVariant& variant);
+
+// Writes the full set of values of a fresh registration into `key`: the
+// user's settings from `kept` (address and port in API 04.04, logging and
+// pins in every registration), the rest fixed. On a first install it seeds
+// ZIVORN.ini's address for API 04.04 in the program's own view. Each write is
+// tried; those that fail are listed.
 [[nodiscard]] WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
-                                                   const RegKey& key);
+                                                   const RegKey& key,
+                                                   const KeptSettings& kept = FirstInstallSettings());
 
 // Whether an open key is the system's own device key: its "Name" and then its
 // "Vendor" hold the identity texts, byte for byte.

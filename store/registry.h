@@ -89,6 +89,9 @@ enum class RegView { Own32, Native64 };
 // or everything, for the paths that write.
 enum class KeyAccess { Read, Write };
 
+// How a walk over a key's sub-keys goes on after visiting one.
+enum class SubKeyStep { Next, Stop };
+
 // An opened key as the binding knows it (an HKEY on Windows). 0 is no key.
 using RawKey = std::uintptr_t;
 inline constexpr RawKey kNoKey = 0;
@@ -155,6 +158,19 @@ class RegKey {
 
   // Name of sub-key number `index`; kRegNoMoreItems past the last.
   RegExpected<std::string> SubKeyName(std::uint32_t index) const;
+  // Visits the sub-keys by name in enumeration order. Each name is asked for
+  // only once the visit before it returned Next, so a walk that stops early
+  // asks no further and the visits may open and read keys in between. Ends
+  // with kRegSuccess when a visit stopped it, kRegNoMoreItems past the last
+  // sub-key, or the enumeration's failure.
+  template <class Visit>
+  RegResult EnumSubKeys(Visit&& visit) const {
+    for (std::uint32_t index = 0;; ++index) {
+      const RegExpected<std::string> name = SubKeyName(index);
+      if (!name.ok()) return name.result();
+      if (visit(name.value()) == SubKeyStep::Stop) return kRegSuccess;
+    }
+  }
   // Opens sub-key `name` of this key in `view`.
   RegExpected<RegKey> OpenSubKey(std::string_view name, RegView view, KeyAccess access = KeyAccess::Write) const;
   // Creates (or opens) sub-key path `name` of this key in `view`.

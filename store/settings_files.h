@@ -22,8 +22,9 @@ inline constexpr char kKeyPresentPath[] = "PresentPath";
 // The installation directory is read into 256 bytes: at most 255 characters arrive.
 inline constexpr std::size_t kPresentPathCapacity = 256;
 
-// The RP1210 settings file: a bare name, which the profile functions resolve
-// to the Windows directory.
+// The RP1210 settings file, in the Windows directory: writes name it bare
+// (the profile functions resolve a bare name there), reads and checks by
+// Rp1210FilePath.
 inline constexpr char kRp1210File[] = "ZIVORN.ini";
 inline constexpr char kSectionDeviceInformation[] = "DeviceInformation1";
 inline constexpr char kKeyIPAddress[] = "IPAddress";
@@ -59,5 +60,10 @@ class SystemInfo {
   // every use, never cached.
   virtual bool RunningUnderWow64() = 0;
 };
+
+namespace settings {
+// The full path of the RP1210 settings file.
+inline std::string Rp1210FilePath(SystemInfo& system) { return system.WindowsDirectory() + "\\" + kRp1210File; }
+}  // namespace settings
 
 }  // namespace vorn

@@ -8,6 +8,7 @@
 #include "base/windows_error_text_win32.h"
 #include "framework/paint_dc.h"
 #include "resources/resource.h"
+#include "settings/dotted_ipv4.h"
 #include "ui/about_dlg_win32.h"
 #include "ui/detect_worker_win32.h"
 
@@ -50,12 +51,13 @@ void CConfigDlg::DoDataExchange(CDataExchange* dx) {
   DDX_Text(dx, IDC_NAME, Settings.Name);
   DDX_Text(dx, IDC_PROTOCOLS_SUPPORTED, Settings.ProtocolsSupported);
   DDX_Text(dx, IDC_TIMESTAMP_RESOLUTION, Settings.TimeStampResolution);
-  DDX_Text(dx, IDC_IP_ADDRESS, Settings.IPAddress);
   DDX_Text(dx, IDC_PORT_NUM, Settings.PortNum);
   DDX_Text(dx, IDC_RP1210_VERSION, Settings.RP1210Version);
   DDX_Text(dx, IDC_PRODUCT_VERSION, Settings.ProductVersion);
   DDX_Text(dx, IDC_VENDOR, Settings.Vendor);
   DDX_Control(dx, IDC_DEVICE_LIST, DeviceList);
+  // The address is the device list's text: a stored one, one Detect found, or one typed.
+  DDX_Text(dx, IDC_DEVICE_LIST, Settings.IPAddress);
   DDX_Control(dx, IDC_ACTIVITY, ActivityIndicator);
 }
 
@@ -65,20 +67,28 @@ BOOL CConfigDlg::OnInitDialog() {
   SetIcon(Icon, TRUE);
   SetIcon(Icon, FALSE);
 
-  Settings.Logging = 0;
-  FailedWrites.Append(Session.ObtainRegistrations());
-  ShowRegistration();
-
-  const bool loggingOn = Settings.Logging != 0;
-  GetDlgItem(IDC_LOGGING_ON).SendMessage(BM_SETCHECK, loggingOn ? BST_CHECKED : BST_UNCHECKED);
-  GetDlgItem(IDC_LOG_CONFIGURATION).EnableWindow(loggingOn);
+  {
+    // The start-up reads, creates and repairs the registrations: no other
+    // writer meanwhile. (An installer's run already holds the lock.)
+    const HeldSettingsLock held(WriterLock);
+    if (!held.Held()) {
+      LockRefusal = held.Refusal();
+      if (!Quiet) {
+        MessageBox(("The settings cannot be shown: " + LockRefusal +
+                    ".\n\nNothing was changed. Start the program again once the other program has finished.")
+                       .c_str(),
+                   kCaption, MB_OK | MB_ICONWARNING);
+      }
+      EndDialog(0);
+      return FALSE;
+    }
+    FailedWrites.Append(Session.StartUp(Settings));
+  }
+  StartedUp = true;
   // Cancel cannot undo registrations written afresh at this start.
   if (Session.FreshRegistration()) CancelButton.EnableWindow(FALSE);
-
+  SetWindowText(kCaption);
   ShowRegistration();
-  RepairRegistration();
-  ShowRegistration();
-  StartedUp = true;
 
   // Quiet mode: the installer's " /m" ends the dialog once every write is done.
   if (Quiet) {
@@ -98,17 +108,14 @@ void CConfigDlg::AddAboutItem() {
 }
 
 void CConfigDlg::ShowRegistration() {
-  Session.LoadRegistration(Settings);
   // The list holds exactly the stored address, as item 0 whatever the sort style.
   DeviceList.ResetContent();
   DeviceList.InsertString(0, Settings.IPAddress);
   DeviceList.SetCurSel(0);
   IgnoreResult(UpdateData(false), "showing values validates nothing");
-}
-
-void CConfigDlg::RepairRegistration() {
-  FailedWrites.Append(Session.RepairRegistration(Settings));
-  SetWindowText(kCaption);
+  const bool loggingOn = Settings.Logging != 0;
+  GetDlgItem(IDC_LOGGING_ON).SendMessage(BM_SETCHECK, loggingOn ? BST_CHECKED : BST_UNCHECKED);
+  GetDlgItem(IDC_LOG_CONFIGURATION).EnableWindow(loggingOn);
 }
 
 bool CConfigDlg::LoggingSwitchTicked() const {
@@ -116,9 +123,29 @@ bool CConfigDlg::LoggingSwitchTicked() const {
 }
 
 void CConfigDlg::OnSave() {
-  // A number field the user cannot edit never fails; the save goes on as it always has.
-  IgnoreResult(UpdateData(true), "the dialog's number fields are read-only");
-  WriteFailures unsaved = Session.SaveSettings(Settings, LoggingSwitchTicked(), DeviceList.GetWindowText());
+  // The switch has already set the logging word (OnLoggingSwitch), and the
+  // exchange takes the address from the device list.
+  IgnoreResult(UpdateData(true), "the dialog's number fields are read-only, so they always read back");
+  // An address that Windows' inet_addr reads otherwise than a person does
+  // (010 is octal 8) is refused before anything is written; the text stays
+  // as typed for the user to correct. Empty means no device yet.
+  const std::string& address = Settings.IPAddress;
+  if (!address.empty() && !ParseDottedIPv4(address)) {
+    const std::string text = "\"" + address + "\" is not a device address.\n\nType a dotted IPv4 address (" +
+                             kDottedIPv4Rule + ", no blanks), for example 192.168.1.20, or leave it empty.";
+    MessageBox(text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  // Another program writing the settings at the same time would leave some
+  // places with its values and some with ours: the save waits for it to
+  // finish, or writes nothing.
+  const HeldSettingsLock held(WriterLock);
+  if (!held.Held()) {
+    const std::string text = "The settings were not saved: " + held.Refusal() + ".\n\nPress OK again to retry.";
+    MessageBox(text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  WriteFailures unsaved = Session.SaveSettings(Settings);
   // Every write has been tried; the user learns which did not take before the dialog ends.
   if (!unsaved.empty() && !Quiet) ReportUnsaved(unsaved);
   FailedWrites.Append(std::move(unsaved));

@@ -6,11 +6,14 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "settings/device_settings.h"
 #include "settings/registration_session.h"
 #include "store/registration_environment.h"
+#include "store/settings_lock_win32.h"
 #include "store/write_failures.h"
 #include "ui/log_config_dlg_win32.h"
 #include "ui/ps_config_dlg_win32.h"
@@ -29,6 +32,9 @@ class CConfigDlg : public CDialog {
   // Whether the start-up's work (finding or creating, and repairing the
   // registrations) ran: not when the dialog could not be created.
   bool StartUpRan() const { return StartedUp; }
+  // Why the start-up did not run although the dialog came up: the settings
+  // lock could not be had. Empty otherwise.
+  const std::string& StartUpRefusal() const { return LockRefusal; }
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -49,10 +55,9 @@ class CConfigDlg : public CDialog {
   LRESULT OnBlinkControl(WPARAM start, LPARAM);
 
   void AddAboutItem();
-  // Loads the registration from Key0404 and shows it.
+  // Shows the settings as loaded: the address as the device list's only
+  // item, and the logging switch.
   void ShowRegistration();
-  // Rewrites the fixed values of the registration and sets the caption.
-  void RepairRegistration();
   // One message box naming each registration or file the save could not write.
   void ReportUnsaved(const WriteFailures& unsaved);
   bool LoggingSwitchTicked() const;
@@ -68,6 +73,9 @@ class CConfigDlg : public CDialog {
   const bool Quiet;
   WriteFailures FailedWrites;
   bool StartedUp = false;
+  // The machine's settings lock, held while the registrations are read and written.
+  Win32SettingsLock WriterLock;
+  std::string LockRefusal;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -56,5 +56,13 @@ TEST(RunOutcome, EachFailureIsALineAndAnyMakesTheStatusOne) {
   }
 }
 
+TEST(RunOutcome, ARunThatWroteNothingSaysWhyAndEndsWithOne) {
+  RunOutcome outcome(FakeReason);
+  outcome.NothingWritten("another program kept the VORN settings busy for 30 s");
+  EXPECT_EQ(outcome.Lines(), std::vector<std::string>{"another program kept the VORN settings busy for 30 s: no "
+                                                      "registration was written or repaired"});
+  EXPECT_EQ(outcome.ExitStatus(), 1);
+}
+
 }  // namespace
 }  // namespace vorn::testing

@@ -30,10 +30,12 @@ std::string Describe(const CtlCommand& command) {
     text << "set address=" << c.address.value_or("-") << " logging=" << Optional(c.logging) << " pins=";
     for (const auto& channel : c.channels) text << Optional(channel) << ";";
     text << " dry=" << set->dryRun;
+  } else if (const auto* repair = std::get_if<RepairOptions>(&command)) {
+    text << "repair address=" << repair->address.value_or("-") << " dry=" << repair->dryRun << " json=" << repair->json;
   } else {
     const auto& probe = std::get<ProbeOptions>(command);
     text << "probe bound=" << probe.bound.count() << " address=" << (probe.address ? FormatIPv4(*probe.address) : "-")
-         << " port=" << (probe.port ? std::to_string(*probe.port) : "-");
+         << " port=" << (probe.port ? std::to_string(*probe.port) : "-") << " json=" << probe.json;
   }
   return text.str();
 }
@@ -61,9 +63,12 @@ TEST(ParseCtlCommandLine, CommandsAndTheirOptions) {
       {{"set", "--pins", "3-11=2", "12-13=3"}, "set address=- logging=- pins=-;2;3;-; dry=0"},
       {{"set", "--dry-run", "--address", "1.2.3.4", "--logging", "on:error", "--pins", "6-14=5"},
        "set address=1.2.3.4 logging=1 pins=5;-;-;-; dry=1"},
-      {{"probe"}, "probe bound=2000 address=- port=-"},
-      {{"probe", "--timeout-ms", "250"}, "probe bound=250 address=- port=-"},
-      {{"probe", "--address", "10.78.0.2", "--port", "7000"}, "probe bound=2000 address=10.78.0.2 port=7000"},
+      {{"probe"}, "probe bound=2000 address=- port=- json=0"},
+      {{"probe", "--json"}, "probe bound=2000 address=- port=- json=1"},
+      {{"repair"}, "repair address=- dry=0 json=0"},
+      {{"repair", "--dry-run", "--json", "--address", "10.0.0.1"}, "repair address=10.0.0.1 dry=1 json=1"},
+      {{"probe", "--timeout-ms", "250"}, "probe bound=250 address=- port=- json=0"},
+      {{"probe", "--address", "10.78.0.2", "--port", "7000"}, "probe bound=2000 address=10.78.0.2 port=7000 json=0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -80,7 +85,7 @@ TEST(ParseCtlCommandLine, HelpAndVersionGoToStandardOutput) {
 
   const ParsedCommandLine help = Parse({"--help"});
   EXPECT_EQ(help.outcome, Outcome::Print);
-  for (const char* word : {"status", "detect", "set", "probe", "--version", "Exit status"}) {
+  for (const char* word : {"status", "detect", "set", "probe", "repair", "--version", "Exit status"}) {
     EXPECT_NE(help.text.find(word), std::string::npos) << word << " in\n" << help.text;
   }
   const struct {
@@ -90,7 +95,8 @@ TEST(ParseCtlCommandLine, HelpAndVersionGoToStandardOutput) {
       {"status", {"--json", "--probe"}},
       {"detect", {"--quiet-seconds", "--json"}},
       {"set", {"--address", "--logging", "--pins", "--dry-run", "6-14"}},
-      {"probe", {"--timeout-ms", "--address", "--port"}},
+      {"repair", {"--address", "--dry-run", "--json"}},
+      {"probe", {"--timeout-ms", "--address", "--port", "--json"}},
   };
   for (const auto& c : commands) {
     const ParsedCommandLine commandHelp = Parse({c.command, "--help"});
@@ -124,6 +130,7 @@ TEST(ParseCtlCommandLine, EveryUsageErrorIsOneLineNamingTheArgument) {
       {{"set", "--dry-run"}, "nothing to set"},
       {{"set", "--address"}, "--address"},
       {{"set", "--address", "1.2.3"}, "--address"},
+      {{"repair", "--address", "010.0.0.1"}, "--address"},
       {{"set", "--address", "010.1.1.1"}, "--address"},
       {{"set", "--address", "1.2.3.4", "--address", "1.2.3.5"}, "--address"},
       {{"set", "--logging", "yes"}, "--logging"},

@@ -75,6 +75,15 @@ struct FakeWriter : SettingsWriter {
   }
 };
 
+struct FakeRepairer : MachineRepairer {
+  RepairOutcome outcome;
+  std::vector<std::pair<std::optional<std::string>, bool>> calls;
+  RepairOutcome Repair(const std::optional<std::string>& address, bool dryRun) override {
+    calls.emplace_back(address, dryRun);
+    return outcome;
+  }
+};
+
 // Windows-1252 registry text: JSON gets UTF-8 (Latin-1 is 1252's letters'
 // subset), the console's code page 850 has "ä" at 0x84.
 struct FakeText : TextConversion {
@@ -132,7 +141,8 @@ class CtlCommands : public ::testing::Test {
   FakeAdmin admin_;
   FakeWriter writer_;
   FakeText text_;
-  CtlServices services_{search_, probe_, target_, gatherer_, admin_, writer_, text_};
+  FakeRepairer repairer_;
+  CtlServices services_{search_, probe_, target_, gatherer_, admin_, writer_, text_, repairer_};
 };
 
 TEST_F(CtlCommands, HelpVersionAndUsageErrors) {
@@ -166,7 +176,7 @@ TEST_F(CtlCommands, DetectListsEachDeviceOnceInOrderOfFirstArrival) {
 
   const Outcome json = Ctl({"detect", "--json"});
   EXPECT_EQ(json.status, kExitOk);
-  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"({"devices":[
+  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"({"schemaVersion":1,"devices":[
       {"address":"10.78.0.20","label":"beta"},{"address":"10.78.0.3","label":"alpha"}]})"));
   EXPECT_EQ(search_.calls, (std::vector<int>{3, 1})) << "the dialog's quiet interval by default";
 }
@@ -178,7 +188,7 @@ TEST_F(CtlCommands, DetectWithoutAnswerEndsWithOne) {
   EXPECT_EQ(text.err, "searching...\nno device answered\n");
   const Outcome json = Ctl({"detect", "--json"});
   EXPECT_EQ(json.status, kExitProblem);
-  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"({"devices":[]})"));
+  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"({"schemaVersion":1,"devices":[]})"));
 }
 
 TEST_F(CtlCommands, DetectShowsAHostileLabelSafely) {
@@ -206,6 +216,24 @@ TEST_F(CtlCommands, ProbePrintsOneWordAndEndsWithZeroOnlyWhenReachable) {
     EXPECT_EQ(run.err, "probing 10.78.0.2:7001 for up to 300 ms\n");
   }
   EXPECT_EQ(probe_.calls.back(), (ProbeCall{Address(10, 78, 0, 2), 7001, std::chrono::milliseconds(300)}));
+}
+
+TEST_F(CtlCommands, ProbeJsonCarriesTargetResultAndProblem) {
+  probe_.outcome = {ProbeResult::Refused, 0};
+  const Outcome run = Ctl({"probe", "--address", "10.78.0.2", "--port", "7001", "--json"});
+  EXPECT_EQ(run.status, kExitProblem);
+  EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(R"({"schemaVersion":1,
+      "target":"10.78.0.2:7001","result":"refused","problem":null})"));
+
+  // No target: nothing tried, and the JSON says why, in UTF-8.
+  probe_.calls.clear();
+  target_.stored = RegisteredAddress{std::string("10.78.\xE4"), 7000u};
+  const Outcome none = Ctl({"probe", "--json"});
+  EXPECT_EQ(none.status, kExitProblem);
+  EXPECT_EQ(nlohmann::json::parse(none.out),
+            nlohmann::json::parse("{\"schemaVersion\":1,\"target\":null,\"result\":null,\"problem\":"
+                                  "\"the registered IPAddress \\\"10.78.\xC3\xA4\\\" is not a dotted IPv4 address\"}"));
+  EXPECT_TRUE(probe_.calls.empty());
 }
 
 TEST_F(CtlCommands, ProbeTakesWhatIsNotGivenFromTheRegistration) {
@@ -245,6 +273,54 @@ TEST_F(CtlCommands, ProbeWithoutAUsableRegisteredTargetTriesNothing) {
     EXPECT_EQ(run.err, c.message);
   }
   EXPECT_TRUE(probe_.calls.empty());
+}
+
+TEST_F(CtlCommands, RepairListsEachChangeAndEndsWithZeroOnlyWhenTheMachineIsInOrder) {
+  const RepairChange created{"the API 05.00 registration (64-bit view)", "", "(missing)", "created"};
+  const RepairChange address{"the API 04.04 registration (64-bit view)", "IPAddress", "\"10.0.0.2\"", "\"10.0.0.1\""};
+  repairer_.outcome.changes = {created, address};
+  const Outcome dry = Ctl({"repair", "--dry-run"});
+  EXPECT_EQ(dry.out,
+            "the API 05.00 registration (64-bit view): (missing) -> created\n"
+            "the API 04.04 registration (64-bit view) IPAddress: \"10.0.0.2\" -> \"10.0.0.1\"\n"
+            "repair: nothing was written (dry run)\n");
+  EXPECT_EQ(dry.status, kExitProblem) << "a dry run with changes to make leaves the machine as it is";
+  EXPECT_EQ(admin_.asked, 0) << "a dry run needs no rights";
+
+  const Outcome done = Ctl({"repair", "--address", "10.0.0.1"});
+  EXPECT_EQ(done.status, kExitOk);
+  EXPECT_EQ(done.err, "");
+  EXPECT_EQ(repairer_.calls.back(), std::make_pair(std::optional<std::string>("10.0.0.1"), false));
+
+  repairer_.outcome.remaining = {MakeFinding(FindingCode::LibraryMissing, {"04.04", "32", "C:\\x.dll"})};
+  const Outcome remains = Ctl({"repair"});
+  EXPECT_EQ(remains.status, kExitProblem);
+  EXPECT_NE(remains.err.find("vornctl repair: remains: "), std::string::npos) << remains.err;
+
+  const Outcome json = Ctl({"repair", "--json"});
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  EXPECT_EQ(parsed.at("schemaVersion"), 1);
+  EXPECT_EQ(parsed.at("changes")[0], nlohmann::json::parse(R"j({"place":"the API 05.00 registration (64-bit view)",
+      "value":null,"old":"(missing)","new":"created"})j"));
+  EXPECT_EQ(parsed.at("remaining")[0].at("code"), "library-missing");
+  EXPECT_EQ(parsed.at("in_order"), false);
+
+  repairer_.outcome = RepairOutcome{};
+  repairer_.outcome.obstacles = {"the key X cannot be opened for writing"};
+  const Outcome blocked = Ctl({"repair"});
+  EXPECT_EQ(blocked.status, kExitProblem);
+  EXPECT_EQ(blocked.err,
+            "vornctl repair: the key X cannot be opened for writing\nvornctl repair: nothing was written\n");
+
+  admin_.held = false;
+  const std::size_t callsBefore = repairer_.calls.size();
+  EXPECT_EQ(Ctl({"repair"}).status, kExitNotAdministrator);
+  EXPECT_EQ(repairer_.calls.size(), callsBefore);
+  repairer_.outcome = RepairOutcome{};
+  const Outcome clean = Ctl({"repair", "--dry-run"});
+  EXPECT_EQ(clean.status, kExitOk);
+  EXPECT_EQ(clean.out, "repair: nothing to change\nrepair: nothing was written (dry run)\n");
+  EXPECT_EQ(Ctl({"repair", "--address", "010.0.0.1"}).status, kExitUsage);
 }
 
 TEST_F(CtlCommands, SetOnBadInputAsksNothingAndWritesNothing) {

@@ -4,6 +4,8 @@
 
 #include "ctl/registry_services.h"
 
+#include "ctl/registry_repair.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +19,7 @@
 #include "store/registration_maintenance.h"
 #include "tests/store/registration_fixture.h"
 #include "tests/support/device_constants.h"
+#include "tests/support/fake_settings_lock.h"
 #include "tests/support/fault_injection.h"
 
 namespace vorn::testing {
@@ -120,6 +123,7 @@ class CtlRegistryTest : public ::testing::Test {
 
   MemorySystemInfo system_;
   FakeFileCheck fileCheck_;
+  FakeSettingsLock lock_;
 };
 
 TEST_F(CtlRegistryTest, AHealthyInstallationHasNoFindingsAndListsWhatIsRegistered) {
@@ -246,7 +250,7 @@ TEST_F(CtlRegistryTest, SetWritesWhatTheDialogsOkWritesAndKeepsWhatItIsNotGiven)
   RequestedChanges changes;
   changes.address = "10.20.30.40";
   changes.channels[0] = 9;  // pins 6, 14
-  RegistrySettingsWriter writer(set.env, fileCheck_);
+  RegistrySettingsWriter writer(set.env, fileCheck_, lock_);
   const SetOutcome outcome = writer.Apply(changes);
   ASSERT_TRUE(outcome.Succeeded()) << ::testing::PrintToString(outcome.obstacles)
                                    << ::testing::PrintToString(outcome.failures);
@@ -258,7 +262,8 @@ TEST_F(CtlRegistryTest, SetWritesWhatTheDialogsOkWritesAndKeepsWhatItIsNotGiven)
   EXPECT_TRUE(session.RepairRegistration(settings).empty());
   session.LoadRegistration(settings);
   settings.PinSwitch.Pins6And14 = 9;
-  EXPECT_TRUE(session.SaveSettings(settings, true, "10.20.30.40").empty());
+  settings.IPAddress = "10.20.30.40";
+  EXPECT_TRUE(session.SaveSettings(settings).empty());
   session.CloseKeys();
 
   for (const RegView view : {RegView::Own32, RegView::Native64}) {
@@ -283,7 +288,7 @@ TEST_F(CtlRegistryTest, SetCreatesMissingRegistrationsAndWritesNothingPastAKeyTh
   RegistrationEnvironment env{registry, profiles, system_, versions};
   RequestedChanges changes;
   changes.logging = LogData | LogAppend;
-  RegistrySettingsWriter writer(env, fileCheck_);
+  RegistrySettingsWriter writer(env, fileCheck_, lock_);
   const SetOutcome created = writer.Apply(changes);
   ASSERT_TRUE(created.Succeeded()) << ::testing::PrintToString(created.obstacles);
   for (const RegView view : {RegView::Own32, RegView::Native64}) {
@@ -427,7 +432,7 @@ TEST_F(CtlRegistryTest, SetWritesNothingWhenAnythingItWouldWriteRefuses) {
     RequestedChanges changes;
     changes.address = "10.20.30.40";
     changes.logging = LogTrace;
-    RegistrySettingsWriter writer(install.env, files);
+    RegistrySettingsWriter writer(install.env, files, lock_);
     const SetOutcome outcome = writer.Apply(changes);
 
     ASSERT_EQ(outcome.obstacles.size(), c.obstacles.size()) << ::testing::PrintToString(outcome.obstacles);
@@ -447,6 +452,125 @@ TEST_F(CtlRegistryTest, SetWritesNothingWhenAnythingItWouldWriteRefuses) {
   }
 }
 
+// Another writer holds the settings: set waits the bounded time, then writes
+// nothing and says why. Given the lock, it holds it for every write, and
+// gives it back.
+TEST_F(CtlRegistryTest, SetWritesOnlyWhileItHoldsTheSettingsLock) {
+  Installation install(system_);
+  LockWatchingRegistry registry(install.registry, lock_);
+  LockWatchingProfiles profiles(install.profiles, lock_);
+  RegistrationEnvironment env{registry, profiles, install.env.system, install.env.versions};
+  RegistrySettingsWriter writer(env, fileCheck_, lock_);
+  RequestedChanges changes;
+  changes.address = "10.20.30.40";
+  changes.logging = LogTrace;
+  IgnoreResult(install.registry.DeleteKeyByPath(kDevice0500, RegView::Native64), "a registration to create as well");
+
+  const struct {
+    LockAttempt::Outcome answer;
+    long code;
+    const char* line;
+  } refusals[] = {
+      {LockAttempt::Outcome::TimedOut, 0, "another program kept the VORN settings busy for 30 s"},
+      {LockAttempt::Outcome::Failed, 5, "cannot be had (Windows error 5)"},
+  };
+  for (const auto& refusal : refusals) {
+    lock_.answer = refusal.answer;
+    lock_.code = refusal.code;
+    install.registry.ClearAccesses();
+    const std::size_t fileWritesBefore = install.profiles.Writes().size();
+    const SetOutcome outcome = writer.Apply(changes);
+    ASSERT_EQ(outcome.obstacles.size(), 1u);
+    EXPECT_NE(outcome.obstacles[0].find(refusal.line), std::string::npos) << outcome.obstacles[0];
+    EXPECT_TRUE(install.registry.Accesses().empty()) << "not even read before the lock is had";
+    EXPECT_EQ(install.profiles.Writes().size(), fileWritesBefore);
+  }
+  EXPECT_EQ(lock_.bounds, std::vector<std::chrono::milliseconds>(2, kSettingsLockWait));
+
+  lock_.answer = LockAttempt::Outcome::Held;
+  const SetOutcome outcome = writer.Apply(changes);
+  ASSERT_TRUE(outcome.Succeeded()) << ::testing::PrintToString(outcome.failures);
+  EXPECT_TRUE(install.registry.KeyExists(RegView::Native64, kDevice0500));
+  EXPECT_EQ(install.profiles.Get(kIni, "DeviceInformation1", "IPAddress"), "10.20.30.40");
+  EXPECT_TRUE(lock_.unlockedWrites.empty()) << ::testing::PrintToString(lock_.unlockedWrites);
+  EXPECT_EQ(lock_.depth, 0) << "given back";
+  EXPECT_EQ(lock_.releasedUnheld, 0);
+}
+
+// A damaged machine: a registration missing, a fixed value changed, a path
+// to a removed folder, "Logging" gone, and the addresses disagreeing. The dry
+// run lists every change and writes nothing; the repair makes them, leaves
+// no error finding, and run again finds nothing to change and writes nothing.
+TEST_F(CtlRegistryTest, RepairBringsADamagedMachineBackToOneTruth) {
+  Installation install(system_);
+  const std::string address32 = "10.1.2.3";
+  install.registry.SeedText(RegView::Own32, kDevice0404, "IPAddress", address32);
+  install.registry.SeedNumber(RegView::Own32, kDevice0404, "Logging", LogTrace);
+  install.registry.SeedNumber(RegView::Own32, kDevice0404, "DWCAN J1962 Pins 1, 9", 12);
+  install.profiles.Seed(kIni, "DeviceInformation1", "IPAddress", "10.7.7.7");
+  install.registry.SeedText(RegView::Native64, kDevice0404, "IPAddress", "10.9.9.9");
+  install.registry.SeedText(RegView::Native64, kDevice0404, "ConfigApplication", "C:\\Removed\\VORNConfig.exe");
+  install.registry.SeedText(RegView::Own32, kDevice0500, "FunctionLibrary", "C:\\old.dll");
+  install.registry.SeedText(RegView::Own32, kDevice0500, "Logging", "1");
+  IgnoreResult(install.registry.DeleteKeyByPath(kDevice0500, RegView::Native64), "the damage");
+  RegistryStatusGatherer status(install.env, install.files);
+  const std::set<std::string> before = FindingIds(status.Gather());
+  for (const char* id : {"registration-missing", "addresses-disagree", "config-application-missing", "library-missing",
+                         "value-wrong-kind"}) {
+    EXPECT_EQ(before.count(id), 1u) << id;
+  }
+
+  RegistryRepairer repairer(install.env, install.files, fileCheck_, lock_);
+  install.registry.ClearAccesses();
+  const std::size_t fileWritesBefore = install.profiles.Writes().size();
+  const RepairOutcome dry = repairer.Repair(std::nullopt, true);
+  std::set<std::string> listed;
+  for (const RepairChange& change : dry.changes) {
+    listed.insert(change.place + " " + change.value + ": " + change.before + " -> " + change.after);
+  }
+  const std::set<std::string> expected = {
+      "the API 05.00 registration (64-bit view) : (missing) -> created",
+      "the API 04.04 registration (64-bit view) IPAddress: \"10.9.9.9\" -> \"10.1.2.3\"",
+      "the API 04.04 registration (64-bit view) ConfigApplication: \"C:\\Removed\\VORNConfig.exe\" -> "
+      "\"C:\\VORN64\\VORNConfig.exe\"",
+      "the API 05.00 registration (32-bit view) FunctionLibrary: \"C:\\old.dll\" -> "
+      "\"C:\\windows\\syswow64\\j2534VORN050032.dll\"",
+      "the API 05.00 registration (32-bit view) Logging: REG_SZ \"1\" -> 2",
+      "ZIVORN.ini [DeviceInformation1] IPAddress: \"10.7.7.7\" -> \"10.1.2.3\"",
+  };
+  EXPECT_EQ(listed, expected);
+  for (const MemoryRegistry::AccessRecord& access : install.registry.Accesses()) {
+    EXPECT_NE(access.access, MemoryRegistry::Access::Write) << access.keyPath << " " << access.valueName;
+    EXPECT_NE(access.access, MemoryRegistry::Access::Create) << access.keyPath;
+  }
+  EXPECT_EQ(install.profiles.Writes().size(), fileWritesBefore);
+
+  const RepairOutcome done = repairer.Repair(std::nullopt, false);
+  EXPECT_TRUE(done.InOrder()) << ::testing::PrintToString(done.failures) << ::testing::PrintToString(done.obstacles);
+  EXPECT_EQ(done.changes.size(), dry.changes.size());
+  EXPECT_EQ(FindingIds(status.Gather()), std::set<std::string>{});
+  EXPECT_EQ(StoredNumber(install.registry, RegView::Native64, kDevice0500, "Logging"), LogTrace)
+      << "the recreated registration keeps the user's logging";
+  EXPECT_EQ(StoredNumber(install.registry, RegView::Native64, kDevice0500, "DWCAN J1962 Pins 1, 9"), 12u);
+  EXPECT_EQ(install.profiles.Get(kIni, "DeviceInformation1", "IPAddress"), address32);
+  EXPECT_TRUE(lock_.unlockedWrites.empty());
+  EXPECT_EQ(lock_.depth, 0);
+
+  // In order: nothing to change, nothing written.
+  install.registry.ClearAccesses();
+  const RepairOutcome again = repairer.Repair(std::nullopt, false);
+  EXPECT_TRUE(again.changes.empty()) << again.changes.front().place << " " << again.changes.front().value;
+  EXPECT_TRUE(again.InOrder());
+  EXPECT_TRUE(install.registry.ValueWrites().empty());
+
+  // An address given is taken everywhere.
+  const RepairOutcome given = repairer.Repair(std::string("10.5.5.5"), false);
+  EXPECT_TRUE(given.InOrder());
+  EXPECT_EQ(given.changes.size(), 3u);
+  EXPECT_EQ(install.profiles.Get(kIni, "DeviceInformation1", "IPAddress"), "10.5.5.5");
+  EXPECT_EQ(FindingIds(status.Gather()), std::set<std::string>{});
+}
+
 // A write refused after the check (the power goes, a key is deleted from
 // outside) is reported from the session's failure list: each one names the
 // registration or file, the value and Windows' code.
@@ -463,7 +587,7 @@ TEST_F(CtlRegistryTest, SetReportsEachWriteThatFailedFromTheFailureList) {
     FaultingRegistry registry(install.registry, plan);
     FaultingProfileFiles profiles(install.profiles, plan);
     RegistrationEnvironment env{registry, profiles, install.env.system, install.env.versions};
-    RegistrySettingsWriter writer(env, fileCheck_);
+    RegistrySettingsWriter writer(env, fileCheck_, lock_);
     plan.FailFrom(failFrom);
     SetOutcome outcome = writer.Apply(changes);
     return std::make_pair(std::move(outcome), plan.Writes());
@@ -502,10 +626,13 @@ TEST_F(CtlRegistryTest, BadInputToSetWritesNothingAnywhere) {
     std::string Utf8ToOutput(std::string_view text) override { return std::string(text); }
     std::string ErrorMessage(long) override { return {}; }
   } text;
-  RegistrySettingsWriter writer(install.env, fileCheck_);
+  RegistrySettingsWriter writer(install.env, fileCheck_, lock_);
   RegistryStatusGatherer status(install.env, install.files);
   RegistryTarget target(install.registry);
-  CtlServices services{search, probe, target, status, admin, writer, text};
+  struct NoRepair : MachineRepairer {
+    RepairOutcome Repair(const std::optional<std::string>&, bool) override { return {}; }
+  } repairer;
+  CtlServices services{search, probe, target, status, admin, writer, text, repairer};
   const std::vector<std::vector<std::string>> bad = {
       {"set", "--address", "10.0.0.256"},
       {"set", "--address", "010.0.0.1"},

@@ -193,6 +193,7 @@ TEST(StatusJson, OneObjectWithEveryPart) {
   StatusReport report = SampleReport();
   const nlohmann::json json = nlohmann::json::parse(DumpJson(StatusJson(report)));
 
+  EXPECT_EQ(json.at("schemaVersion"), 1);
   ASSERT_EQ(json.at("registrations").size(), 2u);
   const nlohmann::json& found = json["registrations"][0];
   EXPECT_EQ(found.at("api"), "04.04");

@@ -262,5 +262,39 @@ TEST_F(MainDialog, OkNamesEachRegistrationItCouldNotSaveAndStillSavesTheRest) {
   EXPECT_EQ(again.Wait(kProgramEndWait), 0u);
 }
 
+// Addresses that Windows' inet_addr reads otherwise than a person does, or
+// that the settings file would store otherwise than the registry, are
+// refused on OK with a box that names the text and the rule; the dialog stays
+// with the text as typed, and nothing is written. A valid one is then saved
+// exactly as typed.
+TEST_F(MainDialog, OkRefusesAnAddressWindowsWouldReadOtherwiseAndKeepsTheOldOne) {
+  ASSERT_TRUE(RunToEnd("create /m"));
+  const std::string ini = WindowsFile("ZIVORN.ini");
+  Program program("");
+  HWND dialog = program.WaitForWindow(kCaption);
+  ASSERT_NE(dialog, nullptr);
+  for (const char* typed : {"192.168.001.010", " 10.0.0.1"}) {
+    SCOPED_TRACE(typed);
+    ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed));
+    PostClick(dialog, kSave);
+    HWND refusal = program.WaitForMessageBox(dialog);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(ControlText(refusal, 0xFFFF), "\"" + std::string(typed) +
+                                                "\" is not a device address.\n\nType a dotted IPv4 address (four "
+                                                "decimal parts 0 to 255, no leading zeros, no blanks), for example "
+                                                "192.168.1.20, or leave it empty.");
+    Click(refusal, IDOK);
+    EXPECT_TRUE(::IsWindow(dialog)) << "the dialog stays for the user to correct the address";
+    EXPECT_EQ(ControlText(dialog, kDeviceList), typed);
+    for (REGSAM view : {kView32, kView64}) EXPECT_EQ(ReadKey(view, kDevice0404)->at("IPAddress"), Text("192.168.1.1"));
+    EXPECT_EQ(IniValue(ini, "DeviceInformation1", "IPAddress"), "192.168.1.1");
+  }
+  ::SendMessageA(::GetDlgItem(dialog, kDeviceList), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10.0.0.9"));
+  PostClick(dialog, kSave);
+  EXPECT_EQ(program.Wait(kProgramEndWait), 0u);
+  for (REGSAM view : {kView32, kView64}) EXPECT_EQ(ReadKey(view, kDevice0404)->at("IPAddress"), Text("10.0.0.9"));
+  EXPECT_EQ(IniValue(ini, "DeviceInformation1", "IPAddress"), "10.0.0.9");
+}
+
 }  // namespace
 }  // namespace vorn::testing

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "tests/end_to_end/ctl_driver.h"
 #include "tests/end_to_end/program_fixture.h"
@@ -148,6 +149,116 @@ TEST_F(VornCtlRegistry, SetWritesByteForByteWhatTheDialogsOkWrites) {
   EXPECT_EQ(bySet.keys[0]->at("IPAddress"), Text("10.20.30.40"));
   EXPECT_EQ(bySet.keys[3]->at("Logging"), Number(0x80000001u));
   EXPECT_EQ(bySet.ini[1], "1");
+}
+
+// Two deployment scripts, or a package repair and a technician, writing at
+// the same moment: each set waits for the other, so every round ends with the
+// three places holding one of the two addresses, and both succeed.
+TEST_F(VornCtlRegistry, TwoSetsStartedTogetherLeaveOneTruthAndBothSucceed) {
+  ASSERT_EQ(RunToEnd("create /m"), 0u);
+  const std::string ini = WindowsFile("ZIVORN.ini");
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string first = "10.9." + std::to_string(round) + ".1";
+    const std::string second = "10.9." + std::to_string(round) + ".2";
+    CtlRun other;
+    std::thread together([&] { other = RunCtl("set --address " + second + " --logging on"); });
+    const CtlRun run = RunCtl("set --address " + first + " --logging off");
+    together.join();
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_EQ(other.exitCode, 0u) << other.err;
+
+    const std::optional<KeyValues> own = ReadKey(kView32, kDevice0404);
+    const std::optional<KeyValues> native = ReadKey(kView64, kDevice0404);
+    ASSERT_TRUE(own && native);
+    const std::optional<std::string> inFile = IniValue(ini, "DeviceInformation1", "IPAddress");
+    ASSERT_TRUE(inFile == first || inFile == second) << inFile.value_or("(none)");
+    EXPECT_EQ(own->at("IPAddress"), Text(*inFile));
+    EXPECT_EQ(native->at("IPAddress"), Text(*inFile));
+    // The logging word came from the same writer as the address.
+    const Stored logging = Number(*inFile == first ? 0u : 7u);
+    for (REGSAM view : {kView32, kView64}) {
+      for (const char* key : {kDevice0404, kDevice0500}) EXPECT_EQ(ReadKey(view, key)->at("Logging"), logging) << key;
+    }
+  }
+}
+
+// The user's settings on every registration: after the quiet start on a
+// machine that lost the 32-bit view's API 04.04 key, the 64-bit view's, or
+// all but one registration, every place agrees again, and a registration
+// without "Logging" has the user's word back.
+TEST_F(VornCtlRegistry, TheQuietStartRecreatesLostRegistrationsWithTheUsersSettings) {
+  Install();
+  const CtlRun set = RunCtl("set --address 10.20.30.40 --logging on:error,append --pins 1-9=12");
+  ASSERT_EQ(set.exitCode, 0u) << set.err;
+  const Snapshot configured = Take();
+  struct Case {
+    const char* title;
+    std::vector<std::pair<REGSAM, const char*>> lost;
+  };
+  const Case cases[] = {
+      {"the 32-bit view's API 04.04 key", {{kView32, kDevice0404}}},
+      {"the 64-bit view's API 04.04 key", {{kView64, kDevice0404}}},
+      {"all but the 64-bit view's API 05.00 key",
+       {{kView32, kDevice0404}, {kView32, kDevice0500}, {kView64, kDevice0404}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    for (const auto& [view, key] : c.lost) DeleteTree(view, key);
+    ASSERT_EQ(RunToEnd("/m"), 0u);
+    const Snapshot after = Take();
+    for (std::size_t i = 0; i < after.keys.size(); ++i) {
+      ASSERT_TRUE(after.keys[i]);
+      for (const char* value : {"IPAddress", "PortNum", "Logging", "DWCAN J1962 Pins 1, 9", "DWCAN J1962 Pins 6, 14"}) {
+        EXPECT_EQ(
+            after.keys[i]->count(value) ? std::optional<Stored>(after.keys[i]->at(value)) : std::nullopt,
+            configured.keys[i]->count(value) ? std::optional<Stored>(configured.keys[i]->at(value)) : std::nullopt)
+            << i << " " << value;
+      }
+    }
+    EXPECT_EQ(after.ini, configured.ini);
+    const CtlRun status = RunCtl("status --json");
+    EXPECT_EQ(FindingIds(nlohmann::json::parse(status.out)).count("addresses-disagree"), 0u) << status.out;
+  }
+
+  // A registration without "Logging": the quiet start gives it back the user's word.
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDevice0404, 0, KEY_SET_VALUE | kView32, &key), ERROR_SUCCESS);
+  ::RegDeleteValueA(key, "Logging");
+  ::RegCloseKey(key);
+  ASSERT_EQ(RunToEnd("/m"), 0u);
+  EXPECT_EQ(ReadKey(kView32, kDevice0404)->at("Logging"), Number(0x80000001u));
+}
+
+// repair on a damaged machine: a registration missing, a fixed value changed,
+// the addresses disagreeing. The dry run lists the changes and writes
+// nothing; the repair makes them, and status then finds no error.
+TEST_F(VornCtlRegistry, RepairBringsADamagedMachineBackToNoErrorFinding) {
+  Install();
+  DeleteTree(kView64, kDevice0500);
+  WriteKey(kView32, kDevice0404, {{"TimeStampResolution (microseconds)", Number(99)}});
+  WriteKey(kView64, kDevice0404, {{"IPAddress", Text("10.9.9.9")}});
+  const Snapshot damaged = Take();
+  const CtlRun status = RunCtl("status --json");
+  EXPECT_EQ(status.exitCode, 1u);
+
+  const CtlRun dry = RunCtl("repair --dry-run");
+  EXPECT_EQ(dry.exitCode, 1u) << dry.out << dry.err;
+  for (const char* line : {"the API 05.00 registration (64-bit view): (missing) -> created\n",
+                           "the API 04.04 registration (32-bit view) TimeStampResolution (microseconds): 99 -> 10\n",
+                           "the API 04.04 registration (64-bit view) IPAddress: \"10.9.9.9\" -> \"192.168.1.1\"\n"}) {
+    EXPECT_NE(dry.out.find(line), std::string::npos) << line << dry.out;
+  }
+  EXPECT_TRUE(Take() == damaged) << "a dry run writes nothing";
+
+  const CtlRun repair = RunCtl("repair");
+  EXPECT_EQ(repair.exitCode, 0u) << repair.out << repair.err;
+  const CtlRun after = RunCtl("status --json");
+  EXPECT_EQ(after.exitCode, 0u) << after.out;
+  EXPECT_TRUE(nlohmann::json::parse(after.out).at("findings").empty()) << after.out;
+  const CtlRun again = RunCtl("repair");
+  EXPECT_EQ(again.exitCode, 0u);
+  EXPECT_EQ(again.out, "repair: nothing to change\n");
 }
 
 // A standard user (Wine's processes are administrators: an ACL denies the

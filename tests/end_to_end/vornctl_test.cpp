@@ -209,7 +209,8 @@ TEST_F(VornCtlNetwork, DetectFindsARealResponder) {
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(run.err.rfind("searching...\n", 0), 0u) << run.err;
   const nlohmann::json json = nlohmann::json::parse(run.out);
-  EXPECT_EQ(json, nlohmann::json::parse(R"({"devices":[{"address":"10.78.0.42","label":"VORN-0042"}]})"));
+  EXPECT_EQ(json,
+            nlohmann::json::parse(R"({"schemaVersion":1,"devices":[{"address":"10.78.0.42","label":"VORN-0042"}]})"));
 }
 
 TEST_F(VornCtlNetwork, DetectListsEachDeviceOnceInOrderOfFirstArrival) {
@@ -227,7 +228,7 @@ TEST_F(VornCtlNetwork, DetectListsEachDeviceOnceInOrderOfFirstArrival) {
 TEST_F(VornCtlNetwork, DetectWithoutAnswerEndsWithOne) {
   const CtlRun run = RunCtl("detect --json");
   EXPECT_EQ(run.exitCode, 1u);
-  EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(R"({"devices":[]})"));
+  EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(R"({"schemaVersion":1,"devices":[]})"));
   EXPECT_EQ(run.err, "searching...\nno device answered\n");
 }
 

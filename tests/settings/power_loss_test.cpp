@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "ctl/registry_repair.h"
 #include "ctl/registry_services.h"
 #include "settings/pin_pairs.h"
 #include "settings/registration_session.h"
 #include "store/registration_maintenance.h"
 #include "tests/store/registration_fixture.h"
 #include "tests/support/device_constants.h"
+#include "tests/support/fake_settings_lock.h"
 #include "tests/support/fault_injection.h"
 
 namespace vorn::testing {
@@ -33,7 +35,9 @@ struct MachineState {
 // settings, ZIVORN.ini, and another vendor's keys on both sides of ours.
 class Machine {
  public:
-  Machine() {
+  // `damaged`: then one registration is missing, a path names a removed
+  // folder and the two views disagree on the address.
+  explicit Machine(bool damaged = false) {
     system_.wow64 = true;
     for (const RegView view : {RegView::Own32, RegView::Native64}) {
       for (const char* parent : {kParent0404, kParent0500}) {
@@ -56,6 +60,11 @@ class Machine {
       }
     }
     profiles_.Seed("ZIVORN.ini", "DeviceInformation1", "IPAddress", "10.1.2.3");
+    if (damaged) {
+      IgnoreResult(registry_.DeleteKeyByPath(kDevice0500, RegView::Native64), "the damage");
+      registry_.SeedText(RegView::Native64, kDevice0404, "IPAddress", "10.9.9.9");
+      registry_.SeedText(RegView::Own32, kDevice0500, "ConfigApplication", "C:\\Removed\\VORNConfig.exe");
+    }
     profiles_.Seed("ZIVORN.ini", "VendorInformation", "DebugLevel", "1");
     profiles_.Seed("ZIVORN.ini", "VendorInformation", "DebugMode", "1");
     plan_.FailFrom(0);  // the count starts with the command
@@ -108,7 +117,8 @@ WriteFailures SaveChanges(RegistrationEnvironment& env) {
   DeviceSettings settings;
   WriteFailures failures = session.StartUp(settings);
   settings.PinSwitch.Pins6And14 = 11;
-  failures.Append(session.SaveSettings(settings, true, "10.7.7.7"));
+  settings.IPAddress = "10.7.7.7";
+  failures.Append(session.SaveSettings(settings));
   return failures;
 }
 
@@ -123,11 +133,33 @@ WriteFailures VornctlSet(RegistrationEnvironment& env) {
   changes.logging = LogTrace | LogAppend;
   changes.channels[1] = 10;
   AnyFileOpens files;
-  ctl::RegistrySettingsWriter writer(env, files);
+  FakeSettingsLock lock;
+  ctl::RegistrySettingsWriter writer(env, files, lock);
   const ctl::SetOutcome outcome = writer.Apply(changes);
   // Its report is text; what counts here is whether it reported.
   WriteFailures reported;
   if (!outcome.Succeeded()) reported.Add(WriteFailure{nullptr, "(vornctl set)", {}, 1});
+  return reported;
+}
+
+// vornctl repair on a damaged machine.
+class NoRegisteredFiles final : public RegisteredFiles {
+ public:
+  bool Exists(const std::string&, RegView) override { return false; }
+  std::vector<std::uint8_t> ReadStart(const std::string&, RegView, std::size_t) override { return {}; }
+};
+WriteFailures VornctlRepair(RegistrationEnvironment& env) {
+  AnyFileOpens files;
+  NoRegisteredFiles registered;
+  FakeSettingsLock lock;
+  ctl::RegistryRepairer repairer(env, registered, files, lock);
+  const ctl::RepairOutcome outcome = repairer.Repair(std::nullopt, false);
+  // Its report is text; what counts here is whether it reported a write it
+  // could not make (the missing driver files remain either way).
+  WriteFailures reported;
+  if (!outcome.failures.empty() || !outcome.obstacles.empty()) {
+    reported.Add(WriteFailure{nullptr, "(vornctl repair)", {}, 1});
+  }
   return reported;
 }
 
@@ -139,6 +171,7 @@ struct Command {
   // and a fresh registration seeds ZIVORN.ini with the default address,
   // which the command run again leaves: the registry is compared, not the file.
   bool recoveryReseedsRp1210;
+  bool damaged = false;  // runs on a damaged machine
 };
 
 const Command kCommands[] = {
@@ -147,6 +180,7 @@ const Command kCommands[] = {
     {"OK with changed settings", SaveChanges, false, false},
     {"vornctl set", VornctlSet, false, false},
     {"delete", Delete, true, true},
+    {"vornctl repair", VornctlRepair, false, false, true},
 };
 
 // The places of the user's settings: values of our keys, and ZIVORN.ini's entries.
@@ -181,7 +215,7 @@ bool IsOtherVendors(const std::string& key) { return key.find("Box") != std::str
 TEST(PowerLoss, EveryWriteOfEveryCommandMayFailWithoutHarm) {
   for (const Command& command : kCommands) {
     SCOPED_TRACE(command.name);
-    Machine clean;
+    Machine clean(command.damaged);
     const MachineState before = clean.State();
     EXPECT_TRUE(command.run(clean.Env()).empty());
     const int writes = clean.Plan().Writes();
@@ -191,12 +225,12 @@ TEST(PowerLoss, EveryWriteOfEveryCommandMayFailWithoutHarm) {
 
     for (const int n : faults) {
       SCOPED_TRACE("power lost at write " + std::to_string(n) + " of " + std::to_string(writes));
-      Machine machine;
+      Machine machine(command.damaged);
       machine.Plan().FailFrom(n);
       EXPECT_FALSE(command.run(machine.Env()).empty()) << "the failure is reported";
       const MachineState after = machine.State();
       // Nor does one refused write among others that take pass unseen.
-      Machine refused;
+      Machine refused(command.damaged);
       refused.Plan().FailOnly(n);
       EXPECT_FALSE(command.run(refused.Env()).empty()) << "a single refused write is reported";
 
@@ -233,7 +267,7 @@ TEST(PowerLoss, EveryWriteOfEveryCommandMayFailWithoutHarm) {
       if (command.recoveryReseedsRp1210) {
         recovered.rp1210 = expected.rp1210;
         // Run again at once, the command alone reaches the whole state, the file's included.
-        Machine rerun;
+        Machine rerun(command.damaged);
         rerun.Plan().FailFrom(n);
         EXPECT_FALSE(command.run(rerun.Env()).empty());
         rerun.Plan().FailFrom(0);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -164,14 +166,61 @@ TEST_F(SessionTest, UnreadableValuesShowEmptyTextOrZeroNeverAnEarlierValue) {
   EXPECT_EQ(shown.PinSwitch.Pins6And14, 0u);
   EXPECT_NE(session.LastRegistryStatus(), kRegSuccess) << "the last read (a missing pin value) failed";
 
-  // The repair leaves a "Logging" it could not read as it is: neither the 0
-  // it was shown as nor the "PortNum" read before it.
+  // The repair restores a missing "Logging", and one stored short: the
+  // user's word from a registration that holds one, else 0; never the
+  // "PortNum" read before it.
+  registry_.SeedNumber(RegView::Own32, kDevice0500, "Logging", LogError | LogAppend);
   EXPECT_TRUE(session.RepairRegistration(shown).empty());
-  EXPECT_FALSE(Value(RegView::Own32, kDevice0404, "Logging"));
+  EXPECT_EQ(Value(RegView::Own32, kDevice0404, "Logging")->data, NumberBytes(LogError | LogAppend));
+  EXPECT_EQ(shown.Logging, LogError | LogAppend) << "shown as restored";
   registry_.SeedValue(RegView::Own32, kDevice0404, "Logging", kRegDword, {7, 0});
   session.LoadRegistration(shown);
   EXPECT_TRUE(session.RepairRegistration(shown).empty());
-  EXPECT_EQ(Value(RegView::Own32, kDevice0404, "Logging")->data, (std::vector<std::uint8_t>{7, 0}));
+  EXPECT_EQ(Value(RegView::Own32, kDevice0404, "Logging")->data, NumberBytes(LogError | LogAppend));
+}
+
+// "Logging" of the shown registration, by how it is stored: what the repair
+// leaves in it. Only a word whose reading was refused stays as it is.
+TEST_F(SessionTest, RepairRestoresLoggingThatIsMissingOrOfAnotherKindAndLeavesARefusedOne) {
+  struct Case {
+    const char* title;
+    std::function<void(MemoryRegistry&)> store;
+    bool otherHoldsAWord;  // the API 05.00 registration holds 5
+    std::optional<std::vector<std::uint8_t>> left;
+  };
+  const Case cases[] = {
+      {"a number", [](MemoryRegistry& r) { r.SeedNumber(RegView::Own32, kDevice0404, "Logging", 6); }, true,
+       NumberBytes(6)},
+      {"missing, another registration holds a word", [](MemoryRegistry&) {}, true, NumberBytes(5)},
+      {"missing, none holds one", [](MemoryRegistry&) {}, false, NumberBytes(0)},
+      {"as text", [](MemoryRegistry& r) { r.SeedText(RegView::Own32, kDevice0404, "Logging", "7777"); }, true,
+       NumberBytes(5)},
+      {"reading refused",
+       [](MemoryRegistry& r) {
+         r.SeedNumber(RegView::Own32, kDevice0404, "Logging", 6);
+         r.RefuseValueRead(RegView::Own32, kDevice0404, "Logging");
+       },
+       true, NumberBytes(6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    MemoryRegistry registry;
+    RegistrationEnvironment env{registry, profiles_, system_, versions_};
+    testing::SeedDeviceKey(registry, RegView::Own32, kDevice0404, "Zandor Instruments", "VORN");
+    testing::SeedDeviceKey(registry, RegView::Own32, kDevice0500, "Zandor Instruments", "VORN");
+    if (c.otherHoldsAWord) registry.SeedNumber(RegView::Own32, kDevice0500, "Logging", 5);
+    c.store(registry);
+    RegistrationSession session(env);
+    DeviceSettings settings;
+    EXPECT_TRUE(session.StartUp(settings).empty());
+    session.CloseKeys();
+    const auto values = registry.Values(RegView::Own32, kDevice0404);
+    std::optional<std::vector<std::uint8_t>> left;
+    for (const auto& value : *values) {
+      if (value.name == "Logging") left = value.data;
+    }
+    EXPECT_EQ(left, c.left);
+  }
 }
 
 TEST_F(SessionTest, RepairRestoresFixedValuesKeepsUserValuesAndTouchesNothingElse) {
@@ -288,9 +337,9 @@ TEST(ProtocolsSupportedText, ListsTheCountsThenTheSixteenChannels) {
             "FD_CAN_CH2:1, FD_CAN_CH3:1, FD_CAN_CH4:1");
 }
 
+// The dialog's switch gives the word (0 when off); the save stores it whole.
 struct SaveCase {
   LoggingFlags flags;
-  bool switchTicked;
   std::uint32_t stored;
   const char* debugLevel;
   const char* debugMode;
@@ -298,16 +347,14 @@ struct SaveCase {
 
 TEST_F(SessionTest, SaveWritesTheLoggingWordAndItsDebugTexts) {
   const SaveCase cases[] = {
-      {7, true, 7, "4", "0"},
-      {7, false, 0, "0", "0"},
-      {LogError | LogAppend, false, 0, "0", "0"},
-      {0, true, 0, "0", "0"},
-      {1, true, 1, "1", "0"},
-      {3, true, 3, "2", "0"},
-      {8, true, 8, "1", "0"},
-      {LogAppend, true, LogAppend, "2147483648", "1"},
-      {LogError | LogAppend, true, 2147483649u, "1", "1"},
-      {LogData | LogAppend, true, LogData | LogAppend, "4", "1"},
+      {7, 7, "4", "0"},
+      {0, 0, "0", "0"},
+      {1, 1, "1", "0"},
+      {3, 3, "2", "0"},
+      {8, 8, "1", "0"},
+      {LogAppend, LogAppend, "2147483648", "1"},
+      {LogError | LogAppend, 2147483649u, "1", "1"},
+      {LogData | LogAppend, LogData | LogAppend, "4", "1"},
   };
   system_.wow64 = true;
   RegistrationSession session(env_);
@@ -316,8 +363,9 @@ TEST_F(SessionTest, SaveWritesTheLoggingWordAndItsDebugTexts) {
     DeviceSettings settings;
     session.LoadRegistration(settings);
     settings.Logging = c.flags;
-    EXPECT_TRUE(session.SaveSettings(settings, c.switchTicked, "10.0.0.7").empty());
-    const std::string label = std::to_string(c.flags) + (c.switchTicked ? " on" : " off");
+    settings.IPAddress = "10.0.0.7";
+    EXPECT_TRUE(session.SaveSettings(settings).empty());
+    const std::string label = std::to_string(c.flags);
     for (const auto& [view, path] : {std::pair{RegView::Own32, kDevice0404},
                                      {RegView::Own32, kDevice0500},
                                      {RegView::Native64, kDevice0404},
@@ -361,7 +409,8 @@ TEST_F(SessionTest, SaveWritesTheSettingsFileBetweenItsRowsAndAsksTheProbeBefore
   session.LoadRegistration(settings);
   registry_.ClearAccesses();
   const int probesBefore = system_.Wow64Probes();
-  EXPECT_TRUE(session.SaveSettings(settings, true, "10.0.0.1").empty());
+  settings.IPAddress = "10.0.0.1";
+  EXPECT_TRUE(session.SaveSettings(settings).empty());
   // Address into both 04.04 keys, then the file; port and the four logging
   // writes, then level and mode; then the pins.
   const std::vector<std::pair<std::string, std::size_t>> expected = {
@@ -382,7 +431,8 @@ TEST_F(SessionTest, SaveWritesInItsFixedOrderAndTheSixtyFourBitRowsOnlyUnderWow6
     settings.PinSwitch = {3, 2, 1, 4, 12};
     settings.PinSwitch.Pins12And13 = 0;  // a pin pair with no choice is stored as 0
     registry_.ClearAccesses();
-    EXPECT_TRUE(session.SaveSettings(settings, true, "typed by hand").empty());
+    settings.IPAddress = "typed by hand";
+    EXPECT_TRUE(session.SaveSettings(settings).empty());
 
     std::vector<std::string> writes;
     for (const auto& write : registry_.ValueWrites()) {
@@ -424,7 +474,7 @@ TEST_F(SessionTest, AnEmptyAddressIsStoredAsAnEmptyText) {
   RegistrationSession session(env_);
   EXPECT_TRUE(session.ObtainRegistrations().empty());
   DeviceSettings settings;
-  EXPECT_TRUE(session.SaveSettings(settings, false, "").empty());
+  EXPECT_TRUE(session.SaveSettings(settings).empty());
   EXPECT_EQ(Value(RegView::Own32, kDevice0404, "IPAddress")->data, TextBytes(""));
   EXPECT_EQ(profiles_.Get("ZIVORN.ini", "DeviceInformation1", "IPAddress"), "");
 }
@@ -450,7 +500,8 @@ TEST_F(SessionTest, CancelClosesTheKeysInReverseOrderAndLaterWritesFailQuietly) 
     DeviceSettings settings;
     settings.Logging = 7;
     // Each registration is listed once, as its key, and ZIVORN.ini is written.
-    const WriteFailures failures = session.SaveSettings(settings, true, "10.9.9.9");
+    settings.IPAddress = "10.9.9.9";
+    const WriteFailures failures = session.SaveSettings(settings);
     EXPECT_EQ(registry_.Values(RegView::Own32, kDevice0404), before);
     ASSERT_EQ(failures.size(), wow64 ? 4u : 2u);
     for (const WriteFailure& failure : failures) {
@@ -501,7 +552,8 @@ TEST_F(SessionTest, SaveWritesNoFieldItCouldNotReadUnlessTheUserChangedIt) {
     if (c.pins6And14 != 0) settings.PinSwitch.Pins6And14 = c.pins6And14;
     registry_.ClearAccesses();
     const std::size_t fileWritesBefore = profiles_.Writes().size();
-    const WriteFailures saved = session.SaveSettings(settings, c.loggingOn, c.address);
+    settings.IPAddress = c.address;
+    const WriteFailures saved = session.SaveSettings(settings);
     // Only the key that is not open fails, and only when something was for it.
     EXPECT_EQ(saved.size(), c.writes.empty() ? 0u : 1u);
     for (const WriteFailure& failure : saved) {

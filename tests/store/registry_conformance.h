@@ -70,17 +70,22 @@ TYPED_TEST_P(RegistryConformance, NamesIgnoreCaseAndSubKeysEnumerateSorted) {
   ASSERT_EQ(opened.result(), kRegSuccess);
   const RegKey& parent = opened.value();
   std::vector<std::string> names;
-  RegResult end = kRegSuccess;
-  for (std::uint32_t index = 0;; ++index) {
-    const RegExpected<std::string> name = parent.SubKeyName(index);
-    if (!name.ok()) {
-      end = name.result();
-      break;
-    }
-    names.push_back(name.value());
-  }
+  const RegResult end = parent.EnumSubKeys([&](const std::string& name) {
+    names.push_back(name);
+    return SubKeyStep::Next;
+  });
   EXPECT_EQ(end, kRegNoMoreItems);
   EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "alpha2", "beta", "GAMMA"}));
+  // A walk that stops is told apart from one that ran out, and visits no further.
+  names.clear();
+  const RegResult stopped = parent.EnumSubKeys([&](const std::string& name) {
+    names.push_back(name);
+    return name == "alpha2" ? SubKeyStep::Stop : SubKeyStep::Next;
+  });
+  EXPECT_EQ(stopped, kRegSuccess);
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "alpha2"}));
+  // The walk of no key fails as its enumeration does.
+  EXPECT_EQ(RegKey().EnumSubKeys([](const std::string&) { return SubKeyStep::Next; }), kRegInvalidHandle);
 
   ASSERT_EQ(parent.SetText("MixedCase", "first"), kRegSuccess);
   ASSERT_EQ(parent.SetText("MIXEDCASE", "second"), kRegSuccess);

@@ -56,6 +56,8 @@ struct MemoryRegistry::Node {
   bool deleted = false;
   bool unopenable = false;
   bool readOnly = false;
+  // Values whose reading is refused with kRegAccessDenied.
+  std::vector<std::string> refusedValues;
 
   StoredValue* FindValue(std::string_view name) {
     for (StoredValue& value : values) {
@@ -154,7 +156,10 @@ RegExpected<RegValue> MemoryRegistry::QueryValue(RawKey key, std::string_view na
   Outcome<RegValue> read{RegValue(), target.result};
   if (target.ok()) {
     const StoredValue* value = target.value.node->FindValue(name);
-    if (value == nullptr) {
+    const auto& refused = target.value.node->refusedValues;
+    if (std::find(refused.begin(), refused.end(), name) != refused.end()) {
+      read.result = kRegAccessDenied;
+    } else if (value == nullptr) {
       read.result = kRegFileNotFound;
     } else if (value->data.size() > capacity) {
       read.result = kRegMoreData;
@@ -276,6 +281,10 @@ void MemoryRegistry::SeedNumber(RegView view, std::string_view path, std::string
 void MemoryRegistry::SetUnopenable(RegView view, std::string_view path) { SeedPath(view, path)->unopenable = true; }
 
 void MemoryRegistry::SetReadOnly(RegView view, std::string_view path) { SeedPath(view, path)->readOnly = true; }
+
+void MemoryRegistry::RefuseValueRead(RegView view, std::string_view path, std::string_view name) {
+  SeedPath(view, path)->refusedValues.emplace_back(name);
+}
 
 bool MemoryRegistry::KeyExists(RegView view, std::string_view path) const { return Find(view, path) != nullptr; }
 

@@ -66,6 +66,8 @@ class MemoryRegistry final : public Registry {
   // reading works, opening or creating it for writing, creating below it, and
   // writing through a key opened for reading fail with kRegAccessDenied.
   void SetReadOnly(RegView view, std::string_view path);
+  // Reading the value `name` of the key fails with kRegAccessDenied, whether it is stored or not.
+  void RefuseValueRead(RegView view, std::string_view path, std::string_view name);
 
   bool KeyExists(RegView view, std::string_view path) const;
   // The key's values in the order they were first written; no value when the key is missing.

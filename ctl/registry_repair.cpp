@@ -1,0 +1,244 @@
+#include "ctl/registry_repair.h"
+
+#include <iterator>
+#include <vector>
+
+#include "base/ignore_result.h"
+#include "ctl/registry_services.h"
+#include "settings/registration_session.h"
+#include "store/kept_settings.h"
+#include "store/registration_inspection.h"
+#include "store/registration_maintenance.h"
+#include "store/registry_layout.h"
+#include "store/settings_files.h"
+
+namespace vorn::ctl {
+namespace {
+
+constexpr std::size_t kIniAddressCapacity = kRegTextCapacity;
+
+// A value as a registration should hold it. `keepStored`: a number the user
+// chose, left as it is when stored as a number, else `number`.
+struct Target {
+  std::string name;
+  bool text = false;
+  std::string textValue;
+  std::uint32_t number = 0;
+  bool keepStored = false;
+};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string RegistrationPlace(const RegistrationVariant& variant) {
+  return "the API " + std::string(variant.apiVersionText) + " registration (" +
+         (variant.view == RegView::Own32 ? "32" : "64") + "-bit view)";
+}
+
+// What each registration should hold, as a fresh registration writes it,
+// with the user's settings from `kept` and the one `address`.
+std::vector<Target> TargetsOf(RegistrationEnvironment& env, const RegistrationVariant& variant,
+                              const KeptSettings& kept, const std::string& address) {
+  std::vector<Target> targets;
+  const auto text = [&](const char* name, const std::string& value) { targets.push_back({name, true, value}); };
+  const auto number = [&](const char* name, std::uint32_t value) { targets.push_back({name, false, {}, value}); };
+  const auto chosen = [&](const char* name, std::uint32_t value) { targets.push_back({name, false, {}, value, true}); };
+  const bool api0404 = variant.api == ApiVersion::V0404;
+  const std::string library = DriverLibraryPath(env.system, variant);
+  text(layout::kValueFunctionLibrary, library);
+  if (api0404) text(layout::kValueIPAddress, address);
+  text(layout::kValueVendor, layout::kVendorText);
+  text(layout::kValueName, layout::kNameText);
+  if (api0404) {
+    chosen(layout::kValuePortNum, kept.port);
+    for (const layout::ProtocolCount& protocol : layout::kProtocolCounts) number(protocol.name, protocol.channels);
+    for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
+      for (const char* format : layout::kChannelFormats) {
+        number(ChannelValueName(format, channel).c_str(), layout::kChannelValue);
+      }
+    }
+    number(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
+  }
+  text(layout::kValueApiVersion, variant.apiVersionText);
+  text(layout::kValueProductVersion, ProductVersionText(env.versions, library, variant));
+  chosen(layout::kValueLogging, kept.logging);
+  const std::string presentPath = ReadPresentPath(env.profiles, env.system, variant.driverSettingsFile);
+  text(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
+  text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPath));
+  for (std::size_t i = 0; i < kKeptPinValues.size(); ++i) chosen(kKeptPinValues[i], kept.pins[i]);
+  return targets;
+}
+
+// REG_SZ, or REG_EXPAND_SZ: text to a client.
+bool IsText(std::uint32_t type) {
+  constexpr std::uint32_t kRegExpandSz = 2;
+  return type == kRegSz || type == kRegExpandSz;
+}
+
+// The stored value as a change line shows it; its kind is named when it is
+// not the one `text` says it should be.
+std::string Shown(const RegExpected<RegValue>& read, bool text) {
+  if (!read.ok()) return read.result() == kRegFileNotFound ? "(missing)" : "(too long)";
+  const RegValue& value = read.value();
+  const std::optional<std::uint32_t> number = NumberOf(value.data);
+  if (text && value.type == kRegSz) return Quoted(TextOf(value.data));
+  if (!text && value.type == kRegDword && number) return std::to_string(*number);
+  return RegistryTypeName(value.type) + (IsText(value.type) ? " " + Quoted(TextOf(value.data)) : "");
+}
+
+// The values of `key` that differ from `targets`, with what each should become.
+struct Difference {
+  const Target* target;
+  std::string before;
+  std::uint32_t number;  // the number to write
+};
+std::vector<Difference> Differences(const RegKey& key, const std::vector<Target>& targets) {
+  std::vector<Difference> differences;
+  for (const Target& target : targets) {
+    const RegExpected<RegValue> read = key.ReadValue(target.name, target.text ? kRegTextCapacity : kRegNumberCapacity);
+    // A value whose reading is refused is left alone: it may hold what nobody can see.
+    if (!read.ok() && read.result() != kRegFileNotFound && read.result() != kRegMoreData) continue;
+    if (target.text) {
+      if (read.ok() && read.value().type == kRegSz && TextOf(read.value().data) == target.textValue) continue;
+    } else {
+      const std::optional<std::uint32_t> stored =
+          read.ok() && read.value().type == kRegDword ? NumberOf(read.value().data) : std::nullopt;
+      if (stored && (target.keepStored || *stored == target.number)) continue;
+    }
+    differences.push_back({&target, Shown(read, target.text), target.number});
+  }
+  return differences;
+}
+
+std::string ShownTarget(const Target& target) {
+  return target.text ? Quoted(target.textValue) : std::to_string(target.number);
+}
+
+std::optional<std::string> IniAddress(RegistrationEnvironment& env) {
+  const std::string text =
+      env.profiles.ReadString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
+                              env.system.WindowsDirectory() + "\\" + settings::kRp1210File, kIniAddressCapacity);
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+// The plan: each registration's key (opened for reading) or its absence,
+// and the differences.
+class Plan {
+ public:
+  Plan(RegistrationEnvironment& env, bool view64, const KeptSettings& kept, const std::string& address)
+      : env_(env), view64_(view64), kept_(kept), address_(address) {}
+
+  // Compares every registration and ZIVORN.ini with what they should hold.
+  // `keys`: the session's open keys, when it has them; else each key is
+  // found and opened for reading.
+  std::vector<RepairChange> Compare(RegistrationKeys* keys) {
+    std::vector<RepairChange> changes;
+    writes_.clear();
+    targets_.clear();
+    targets_.reserve(4);
+    for (const RegistrationVariant* variant : Variants()) {
+      targets_.push_back(TargetsOf(env_, *variant, kept_, address_));
+      const std::vector<Target>& targets = targets_.back();
+      RegKey opened;
+      const RegKey* key = nullptr;
+      if (keys != nullptr) {
+        key = &(keys->*variant->slot);
+      } else {
+        const RegistrationInspection inspection = InspectRegistration(env_.registry, *variant);
+        if (!inspection.ownKeyName) {
+          changes.push_back({RegistrationPlace(*variant), "", "(missing)", "created"});
+          continue;
+        }
+        opened = OpenLocalMachineKey(env_.registry, std::string(variant->parentPath) + "\\" + *inspection.ownKeyName,
+                                     variant->view, KeyAccess::Read)
+                     .value_or(RegKey());
+        key = &opened;
+      }
+      if (!key->IsOpen()) continue;
+      for (const Difference& difference : Differences(*key, targets)) {
+        changes.push_back(
+            {RegistrationPlace(*variant), difference.target->name, difference.before, ShownTarget(*difference.target)});
+        writes_.push_back({variant, difference.target});
+      }
+    }
+    const std::optional<std::string> ini = IniAddress(env_);
+    iniDiffers_ = ini != address_;
+    if (iniDiffers_) {
+      changes.push_back({settings::kRp1210File,
+                         std::string("[") + settings::kSectionDeviceInformation + "] " + settings::kKeyIPAddress,
+                         ini ? Quoted(*ini) : "(missing)", Quoted(address_)});
+    }
+    return changes;
+  }
+
+  // Writes what the last Compare over the session's keys found different.
+  WriteFailures Write(RegistrationKeys& keys) {
+    WriteFailures failures;
+    for (const auto& [variant, target] : writes_) {
+      RegistrationWrites writes(*variant, keys.*variant->slot, failures);
+      if (target->text) {
+        writes.Text(target->name.c_str(), target->textValue);
+      } else {
+        writes.Number(target->name.c_str(), target->number);
+      }
+    }
+    if (iniDiffers_) {
+      WriteRp1210Entry(env_.profiles, settings::kSectionDeviceInformation, settings::kKeyIPAddress, address_, failures);
+    }
+    return failures;
+  }
+
+ private:
+  std::vector<const RegistrationVariant*> Variants() const {
+    std::vector<const RegistrationVariant*> variants(std::begin(kOwnViewRegistrations),
+                                                     std::end(kOwnViewRegistrations));
+    if (view64_) variants.insert(variants.end(), std::begin(kView64Registrations), std::end(kView64Registrations));
+    return variants;
+  }
+
+  RegistrationEnvironment& env_;
+  bool view64_;
+  const KeptSettings& kept_;
+  std::string address_;
+  // Kept for the writes: the targets of each comparison, and the differences.
+  std::vector<std::vector<Target>> targets_;
+  std::vector<std::pair<const RegistrationVariant*, const Target*>> writes_;
+  bool iniDiffers_ = false;
+};
+
+}  // namespace
+
+RepairOutcome RegistryRepairer::Repair(const std::optional<std::string>& address, bool dryRun) {
+  RepairOutcome outcome;
+  const HeldSettingsLock held(lock_);
+  if (!held.Held()) {
+    outcome.obstacles.push_back(held.Refusal());
+    return outcome;
+  }
+  const bool view64 = env_.system.RunningUnderWow64();
+  // The user's settings as the dialog would show them, before anything changes.
+  const KeptSettings kept = ReadKeptSettings(env_, view64);
+  Plan plan(env_, view64, kept, address.value_or(kept.address));
+  outcome.changes = plan.Compare(nullptr);
+
+  if (!dryRun && !outcome.changes.empty()) {
+    outcome.obstacles = SettingsWriteObstacles(env_, fileCheck_);
+    if (!outcome.obstacles.empty()) return outcome;
+    // The quiet start: every registration found or created, the own view's
+    // API 04.04 key repaired. Then only what still differs is written.
+    RegistrationSession session(env_);
+    DeviceSettings settings;
+    WriteFailures failures = session.StartUp(settings);
+    IgnoreResult(plan.Compare(&session.Keys()), "the changes were listed from the first comparison");
+    failures.Append(plan.Write(session.Keys()));
+    session.CloseKeys();
+    for (const WriteFailure& failure : failures) outcome.failures.push_back(DescribeFailure(failure));
+  }
+  RegistryStatusGatherer status(env_, files_);
+  for (const Finding& finding : status.Gather().findings) {
+    if (KindOf(finding.code).severity == Severity::Error) outcome.remaining.push_back(finding);
+  }
+  return outcome;
+}
+
+}  // namespace vorn::ctl

@@ -1,0 +1,63 @@
+#include "store/kept_settings.h"
+
+#include <optional>
+#include <vector>
+
+#include "store/registration_inspection.h"
+#include "store/registration_variant.h"
+
+namespace vorn {
+namespace {
+
+// Room for ZIVORN.ini's address, as for a registry text.
+constexpr std::size_t kIniAddressCapacity = kRegTextCapacity;
+
+template <class Value>
+void TakeFirst(const std::vector<const RegistrationInspection*>& sources, const char* name, Value& out) {
+  for (const RegistrationInspection* source : sources) {
+    const InspectedValue* value = source->Value(name);
+    if (value == nullptr || value->state != ValueState::Present) continue;
+    if constexpr (std::is_same_v<Value, std::string>) {
+      out = value->text;
+    } else {
+      out = value->number;
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+KeptSettings ReadKeptSettings(RegistrationEnvironment& env, bool view64) {
+  // In the order the rule takes them; the 64-bit view only on 64-bit Windows.
+  std::vector<RegistrationInspection> found;
+  for (const RegistrationVariant* variant :
+       {&kRegistration0404View32, &kRegistration0404View64, &kRegistration0500View32, &kRegistration0500View64}) {
+    if (variant->view == RegView::Native64 && !view64) continue;
+    RegistrationInspection inspection = InspectRegistration(env.registry, *variant);
+    if (inspection.ownKeyName) found.push_back(std::move(inspection));
+  }
+  KeptSettings kept;
+  if (found.empty()) return kept;
+  kept.firstInstall = false;
+
+  std::vector<const RegistrationInspection*> api0404, all;
+  for (const RegistrationInspection& inspection : found) {
+    all.push_back(&inspection);
+    if (inspection.variant->api == ApiVersion::V0404) api0404.push_back(&inspection);
+  }
+  if (api0404.empty()) {
+    const std::string ini =
+        env.profiles.ReadString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
+                                env.system.WindowsDirectory() + "\\" + settings::kRp1210File, kIniAddressCapacity);
+    // The profile functions give the same empty text for a missing entry.
+    if (!ini.empty()) kept.address = ini;
+  }
+  TakeFirst(api0404, layout::kValueIPAddress, kept.address);
+  TakeFirst(api0404, layout::kValuePortNum, kept.port);
+  TakeFirst(all, layout::kValueLogging, kept.logging);
+  for (std::size_t i = 0; i < kKeptPinValues.size(); ++i) TakeFirst(all, kKeptPinValues[i], kept.pins[i]);
+  return kept;
+}
+
+}  // namespace vorn

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -353,13 +354,12 @@ extern "C" __declspec(dllexport) UINT __stdcall RunProgram(MSIHANDLE install) {
 extern "C" __declspec(dllexport) UINT __stdcall CheckAddress(MSIHANDLE install) {
   return Guarded(install, "CheckAddress", [&] {
     const std::string address = Property(install, "ADDRESS");
-    if (vorn::ParseDottedIPv4(address)) {
+    const std::optional<std::string> problem = vorn::DottedIPv4Problem(address);
+    if (!problem) {
       Log(install, "CheckAddress: ADDRESS=" + address);
       return static_cast<UINT>(ERROR_SUCCESS);
     }
-    const std::string message = "ADDRESS \"" + address +
-                                "\" is not a dotted IPv4 address (four decimal parts 0 to 255, no leading zeros); "
-                                "nothing was installed";
+    const std::string message = "ADDRESS " + *problem + "; nothing was installed";
     Log(install, "CheckAddress: " + message);
     Log(install, message, static_cast<INSTALLMESSAGE>(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR));
     return static_cast<UINT>(ERROR_INSTALL_FAILURE);

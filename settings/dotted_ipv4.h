@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vorn {
@@ -14,5 +15,9 @@ namespace vorn {
 // person, so neither reading is taken). The address in network byte order
 // (the layout of FormatIPv4's input), or nothing.
 std::optional<std::uint32_t> ParseDottedIPv4(std::string_view text);
+
+// Why `text` is not such an address, naming the text and the rule, for a
+// person or a script to read; nothing when it is one.
+std::optional<std::string> DottedIPv4Problem(std::string_view text);
 
 }  // namespace vorn

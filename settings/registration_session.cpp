@@ -1,6 +1,8 @@
 #include "settings/registration_session.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "settings/pin_pairs.h"
 #include "store/registration_maintenance.h"
@@ -37,16 +39,18 @@ std::string DebugLevelText(LoggingFlags flags) {
 std::string DebugModeText(LoggingFlags flags) { return (flags & LogAppend) ? "1" : "0"; }
 
 std::string ProtocolsSupportedText() {
-  // The protocol counts as the dialog has always listed them.
-  std::string text =
-      "CAN:4, ISO15765:4, ISO15765_PS:3, CAN_PS:3, FD_ISO15765_PS:3, FD_CAN_PS:3, "
-      "ETHERNET_NDIS:1";
+  std::vector<std::string> items(std::size(layout::kProtocolCounts));
+  for (const layout::ProtocolCount& protocol : layout::kProtocolCounts) {
+    items.at(protocol.shownAt) = protocol.name + (":" + std::to_string(protocol.channels));
+  }
   // Format by format, then channel by channel: CAN_CH1..4, ISO15765_CH1..4, ...
   for (const char* format : layout::kChannelFormats) {
     for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
-      text += ", " + ChannelValueName(format, channel) + ":" + std::to_string(layout::kChannelValue);
+      items.push_back(ChannelValueName(format, channel) + ":" + std::to_string(layout::kChannelValue));
     }
   }
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
   return text;
 }
 

@@ -6,19 +6,6 @@ namespace vorn {
 
 namespace {
 
-struct NumberDefault {
-  const char* name;
-  std::uint32_t value;
-};
-
-// The pin pairs of a fresh registration, in the order they are written.
-constexpr NumberDefault kPinDefaults[] = {
-    {layout::kValuePins6And14, layout::kDefaultPins6And14},
-    {layout::kValuePins3And11, layout::kDefaultPins3And11},
-    {layout::kValuePins12And13, layout::kDefaultPins12And13},
-    {layout::kValuePins1And9, layout::kDefaultPins1And9},
-};
-
 struct IdentityCheck {
   const char* valueName;
   const char* text;
@@ -169,7 +156,7 @@ WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const Registr
   const std::string presentPath = ReadPresentPath(env.profiles, env.system, variant.driverSettingsFile);
   text(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
   text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPath));
-  for (const NumberDefault& pin : kPinDefaults) number(pin.name, pin.value);
+  for (const layout::PinValue& pin : layout::kPinValues) number(pin.name, pin.defaultChannel);
   return failures;
 }
 

@@ -40,13 +40,10 @@ RegExpected<RawKey> Win32Registry::OpenKey(RawKey parent, std::string_view path,
 RegExpected<RawKey> Win32Registry::CreateKey(RawKey parent, std::string_view path, RegView view) {
   HKEY created = nullptr;
   const std::string text(path);
-  LONG status;
-  if (ViewFlag(view) == 0) {
-    status = RegCreateKeyA(ToHkey(parent), text.c_str(), &created);
-  } else {
-    status = RegCreateKeyExA(ToHkey(parent), text.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                             KEY_ALL_ACCESS | ViewFlag(view), nullptr, &created, nullptr);
-  }
+  // Full access asked exactly: RegCreateKeyA would settle for fewer rights
+  // without failing, and a key that refuses writing would pass for created.
+  const LONG status = RegCreateKeyExA(ToHkey(parent), text.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                      KEY_ALL_ACCESS | ViewFlag(view), nullptr, &created, nullptr);
   return {status == ERROR_SUCCESS ? FromHkey(created) : kNoKey, RegResult(status)};
 }
 

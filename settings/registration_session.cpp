@@ -131,8 +131,9 @@ WriteFailures RegistrationSession::RepairRegistration(DeviceSettings& settings) 
   // A word the load could not read is left as stored: writing back the 0 it
   // was shown as would switch off a setting nobody saw.
   if (!(unread_ & kFieldLogging)) number(layout::kValueLogging, settings.Logging);
-  // The installation directory is read afresh for the log folder, as it
-  // always has been: the settings file may have changed meanwhile.
+  // The installation directory is read afresh for the log folder: the
+  // settings file may have changed meanwhile, and the log folder names the
+  // directory as the file now gives it.
   const std::string presentPathAgain =
       ReadPresentPath(env_.profiles, env_.system, kRegistration0404View32.driverSettingsFile);
   text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPathAgain));

@@ -14,7 +14,7 @@ namespace vorn {
 BOOL CConfigApp::InitInstance() {
   RegistrationEnvironment& env = WindowsRegistrationEnvironment();
   RunOutcome outcome(WindowsErrorText);
-  const Mode mode = ModeFromArguments(SplitCommandLine(CommandLine()));
+  const Mode mode = ModeFromArguments(SplitArguments(CommandLine()));
   if (mode == Mode::Delete || mode == Mode::Create) outcome.Add(RemoveAllRegistrations(env.registry, env.system));
   if (mode != Mode::Delete) {
     // "create" removes first; the dialog's start-up then builds every

@@ -24,7 +24,7 @@ bool IsFlag(const std::string& argument) { return !argument.empty() && (argument
 // 2n backslashes before a quote give n backslashes and toggle quoting, 2n+1 give
 // n backslashes and a literal quote; a doubled quote inside quotes is a literal
 // quote; other backslashes are literal.
-std::vector<std::string> SplitCommandLine(std::string_view line) {
+std::vector<std::string> SplitArguments(std::string_view line) {
   std::vector<std::string> arguments;
   std::size_t i = 0;
 
@@ -96,7 +96,7 @@ bool IsQuietCommandLine(std::string_view commandLine) {
 }
 
 bool IsInstallerRun(std::string_view commandLine) {
-  return IsQuietCommandLine(commandLine) || ModeFromArguments(SplitCommandLine(commandLine)) != Mode::Dialog;
+  return IsQuietCommandLine(commandLine) || ModeFromArguments(SplitArguments(commandLine)) != Mode::Dialog;
 }
 
 }  // namespace vorn

@@ -10,7 +10,7 @@ namespace vorn {
 
 // Splits a raw command line by the Windows rules (double quotes group words,
 // backslashes before a quote escape it); argument 0, the program, is included.
-std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+std::vector<std::string> SplitArguments(std::string_view commandLine);
 
 enum class Mode { Dialog, Delete, Create };
 

@@ -18,7 +18,7 @@ namespace vorn {
 BOOL CConfigApp::InitInstance() {
   RegistrationEnvironment& env = WindowsRegistrationEnvironment();
   RunOutcome outcome(WindowsErrorText);
-  const Mode mode = ModeFromArguments(SplitCommandLine(CommandLine()));
+  const Mode mode = ModeFromArguments(SplitArguments(CommandLine()));
   // An installer's run reads and writes the settings from start to end, so
   // it holds the settings lock throughout; the dialog takes it itself for
   // its start-up and its save, not while it waits for the user.

@@ -22,7 +22,7 @@ void AddDetectCommand(CLI::App& app, Chosen<DetectOptions> chosen) {
   command->callback([options, chosen] { chosen(*options); });
 }
 
-int RunDetect(const DetectOptions& options, CtlServices& services, std::ostream& out, std::ostream& err) {
+int RunCommand(const DetectOptions& options, CtlServices& services, std::ostream& out, std::ostream& err) {
   // ASCII dots: a console's code page may not have an ellipsis.
   err << "searching..." << std::endl;
   const SearchOutcome search = services.search.Search(options.quietSeconds);

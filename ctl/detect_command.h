@@ -18,6 +18,6 @@ void AddDetectCommand(CLI::App& app, Chosen<DetectOptions> chosen);
 
 // The devices on `out`; exit status 0 when one answered, 1 when none did,
 // kExitSearchFailed when the search could not run.
-int RunDetect(const DetectOptions& options, CtlServices& services, std::ostream& out, std::ostream& err);
+int RunCommand(const DetectOptions& options, CtlServices& services, std::ostream& out, std::ostream& err);
 
 }  // namespace vorn::ctl

@@ -80,7 +80,7 @@ ProbeTargetChoice ChooseProbeTarget(std::optional<std::uint32_t> address, std::o
   return choice;
 }
 
-int RunProbe(const ProbeOptions& options, CtlServices& services, std::ostream& out, std::ostream& err) {
+int RunCommand(const ProbeOptions& options, CtlServices& services, std::ostream& out, std::ostream& err) {
   const ProbeTargetChoice target = ChooseProbeTarget(options.address, options.port, services.registeredTarget);
   ProbeReport report;
   if (!target.Chosen()) {

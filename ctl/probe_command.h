@@ -26,7 +26,7 @@ void AddProbeCommand(CLI::App& app, Chosen<ProbeOptions> chosen);
 
 // The result word on `out` (or, with `json`, the target, result and problem
 // as one object); exit status 0 when reachable, else 1.
-int RunProbe(const ProbeOptions& options, CtlServices& services, std::ostream& out, std::ostream& err);
+int RunCommand(const ProbeOptions& options, CtlServices& services, std::ostream& out, std::ostream& err);
 
 // The address and port a probe tries: each one given on the command line,
 // else the registered one. `problem` says why there is none.

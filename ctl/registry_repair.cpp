@@ -64,7 +64,7 @@ std::vector<Target> TargetsOf(RegistrationEnvironment& env, const RegistrationVa
   const std::string presentPath = ReadPresentPath(env.profiles, env.system, variant.driverSettingsFile);
   text(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
   text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPath));
-  for (std::size_t i = 0; i < kKeptPinValues.size(); ++i) chosen(kKeptPinValues[i], kept.pins[i]);
+  for (std::size_t i = 0; i < layout::kPinValueCount; ++i) chosen(layout::kPinValues[i].name, kept.pins[i]);
   return targets;
 }
 

@@ -42,7 +42,11 @@ std::string DescribeObstacle(const RegistrationObstacle& obstacle, const Registr
   const std::string registration = "the API " + Api(variant) + " registration";
   std::string consequence = registration + " cannot be reached";
   if (obstacle.kind == Kind::CannotCreate) consequence = registration + " cannot be created below it";
-  if (obstacle.kind == Kind::SearchStops) consequence = "the search for " + registration + " stops there";
+  if (obstacle.kind == Kind::CannotWrite) consequence = "it is " + registration;
+  if (obstacle.kind == Kind::SearchStops) {
+    return KeyText(obstacle.keyPath, variant) + " cannot be opened for reading (Windows error " +
+           std::to_string(obstacle.result.code()) + "); the search for " + registration + " stops there";
+  }
   return Refused(obstacle.keyPath, variant, obstacle.result, consequence);
 }
 

@@ -44,7 +44,7 @@ void AddRepairCommand(CLI::App& app, Chosen<RepairOptions> chosen) {
   });
 }
 
-int RunRepair(const RepairOptions& options, CtlServices& services, std::ostream& out, std::ostream& err) {
+int RunCommand(const RepairOptions& options, CtlServices& services, std::ostream& out, std::ostream& err) {
   if (!options.dryRun && !services.admin.Held()) {
     err << "vornctl repair: administrator rights are needed to write the registrations; nothing was written"
         << std::endl;

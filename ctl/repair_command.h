@@ -23,6 +23,6 @@ void AddRepairCommand(CLI::App& app, Chosen<RepairOptions> chosen);
 // Exit status 0 when the machine is in order afterwards (a dry run: when
 // nothing needs changing and nothing remains), 1 when something remains or
 // stood in the way, 3 without administrator rights (not for a dry run).
-int RunRepair(const RepairOptions& options, CtlServices& services, std::ostream& out, std::ostream& err);
+int RunCommand(const RepairOptions& options, CtlServices& services, std::ostream& out, std::ostream& err);
 
 }  // namespace vorn::ctl

@@ -1,7 +1,6 @@
 #include "ctl/run.h"
 
 #include <exception>
-#include <type_traits>
 #include <variant>
 
 #include "ctl/command_line.h"
@@ -26,23 +25,8 @@ int RunCtl(const std::vector<std::string>& arguments, std::string_view version, 
   // An escaping exception would end the process through abort(), whose status
   // 3 means "no administrator rights" to a script.
   try {
-    return std::visit(
-        [&](const auto& options) {
-          using Options = std::decay_t<decltype(options)>;
-          if constexpr (std::is_same_v<Options, StatusOptions>) {
-            return RunStatus(options, services, out, err);
-          } else if constexpr (std::is_same_v<Options, DetectOptions>) {
-            return RunDetect(options, services, out, err);
-          } else if constexpr (std::is_same_v<Options, SetOptions>) {
-            return RunSet(options, services, out, err);
-          } else if constexpr (std::is_same_v<Options, ProbeOptions>) {
-            return RunProbe(options, services, out, err);
-          } else {
-            static_assert(std::is_same_v<Options, RepairOptions>, "every command runs");
-            return RunRepair(options, services, out, err);
-          }
-        },
-        parsed.command);
+    // Each command's options pick its RunCommand overload.
+    return std::visit([&](const auto& options) { return RunCommand(options, services, out, err); }, parsed.command);
   } catch (const std::exception& e) {
     err << "vornctl: " << services.text.AnsiToOutput(e.what()) << std::endl;
     return kExitProblem;

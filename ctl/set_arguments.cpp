@@ -1,8 +1,8 @@
 #include "ctl/set_arguments.h"
 
-#include "ctl/address_option.h"
 #include "ctl/comma_list.h"
 #include "ctl/logging_words.h"
+#include "settings/dotted_ipv4.h"
 
 namespace vorn::ctl {
 namespace {
@@ -67,7 +67,7 @@ bool RequestedChanges::Empty() const {
 std::optional<RequestedChanges> CheckSetArguments(const SetArgumentTexts& texts, std::string* error) {
   RequestedChanges changes;
   if (texts.address) {
-    if (const std::optional<std::string> problem = AddressProblem(*texts.address)) {
+    if (const std::optional<std::string> problem = DottedIPv4Problem(*texts.address)) {
       *error = "--address: " + *problem;
       return std::nullopt;
     }

@@ -50,7 +50,7 @@ void AddSetCommand(CLI::App& app, Chosen<SetOptions> chosen) {
   });
 }
 
-int RunSet(const SetOptions& options, CtlServices& services, std::ostream& out, std::ostream& err) {
+int RunCommand(const SetOptions& options, CtlServices& services, std::ostream& out, std::ostream& err) {
   if (options.dryRun) {
     out << "set: the arguments are valid; nothing was written (dry run)" << std::endl;
     return kExitOk;

@@ -19,6 +19,6 @@ void AddSetCommand(CLI::App& app, Chosen<SetOptions> chosen);
 // Exit status 0 when written (or valid, with --dry-run), 3 without
 // administrator rights, 1 when anything stood in the way or a write failed;
 // each obstacle and failure has its line on `err`.
-int RunSet(const SetOptions& options, CtlServices& services, std::ostream& out, std::ostream& err);
+int RunCommand(const SetOptions& options, CtlServices& services, std::ostream& out, std::ostream& err);
 
 }  // namespace vorn::ctl

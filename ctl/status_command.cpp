@@ -34,7 +34,7 @@ void AddStatusCommand(CLI::App& app, Chosen<StatusOptions> chosen) {
   command->callback([options, chosen] { chosen(*options); });
 }
 
-int RunStatus(const StatusOptions& options, CtlServices& services, std::ostream& out, std::ostream& /*err*/) {
+int RunCommand(const StatusOptions& options, CtlServices& services, std::ostream& out, std::ostream& /*err*/) {
   StatusReport report = services.status.Gather();
   if (options.probe) report.probe = ProbeRegistered(services);
   // Registry text is in the ANSI code page: JSON takes UTF-8, a console its own.

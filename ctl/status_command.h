@@ -15,6 +15,6 @@ struct StatusOptions {
 void AddStatusCommand(CLI::App& app, Chosen<StatusOptions> chosen);
 
 // The report on `out`; exit status 0, or 1 for an error finding.
-int RunStatus(const StatusOptions& options, CtlServices& services, std::ostream& out, std::ostream& err);
+int RunCommand(const StatusOptions& options, CtlServices& services, std::ostream& out, std::ostream& err);
 
 }  // namespace vorn::ctl

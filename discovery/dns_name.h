@@ -59,8 +59,4 @@ inline std::optional<std::size_t> WalkDnsName(ByteCursor& cursor, std::optional<
 // A label is kept as zero-terminated text: a zero byte inside it ends it.
 inline std::string_view DnsLabelText(std::string_view label) { return label.substr(0, label.find('\0')); }
 
-// WalkDnsName, storing the first label's text (DnsLabelText) in `firstLabel`
-// where WalkDnsName would store its view.
-std::optional<std::size_t> SkipDnsName(ByteCursor& cursor, std::string* firstLabel);
-
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include <msiquery.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -481,13 +482,12 @@ extern "C" __declspec(dllexport) UINT __stdcall RemoveRegistrations(MSIHANDLE in
 extern "C" __declspec(dllexport) UINT __stdcall CheckAddress(MSIHANDLE install) {
   return Guarded(install, "CheckAddress", [&](const ActionLog& log) -> UINT {
     const std::string address = Property(install, "ADDRESS");
-    if (vorn::ParseDottedIPv4(address)) {
+    const std::optional<std::string> problem = vorn::DottedIPv4Problem(address);
+    if (!problem) {
       log.Info("ADDRESS=" + address);
       return ERROR_SUCCESS;
     }
-    const std::string message = "ADDRESS \"" + address +
-                                "\" is not a dotted IPv4 address (four decimal parts 0 to 255, no leading zeros); "
-                                "nothing was installed";
+    const std::string message = "ADDRESS " + *problem + "; nothing was installed";
     log.Info(message);
     log.Error(message);
     return ERROR_INSTALL_FAILURE;

@@ -29,4 +29,9 @@ std::optional<std::uint32_t> ParseDottedIPv4(std::string_view text) {
   return address;
 }
 
+std::optional<std::string> DottedIPv4Problem(std::string_view text) {
+  if (ParseDottedIPv4(text)) return std::nullopt;
+  return "\"" + std::string(text) + "\" is not a dotted IPv4 address (" + kDottedIPv4Rule + ")";
+}
+
 }  // namespace vorn

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vorn {
@@ -17,5 +18,9 @@ std::optional<std::uint32_t> ParseDottedIPv4(std::string_view text);
 
 // The rule above in a person's words, for the messages that refuse an address.
 inline constexpr char kDottedIPv4Rule[] = "four decimal parts 0 to 255, no leading zeros";
+
+// Why `text` is not such an address, naming the text and the rule, for a
+// person or a script to read; nothing when it is one.
+std::optional<std::string> DottedIPv4Problem(std::string_view text);
 
 }  // namespace vorn

@@ -20,13 +20,15 @@ struct PinPair {
   std::uint32_t PinSwitchSettings::*field;
 };
 
+// Pair by pair as layout::kPinValues has their registry values.
 inline constexpr PinPair kPinPairs[] = {
-    {"6-14", layout::kValuePins6And14, &PinSwitchSettings::Pins6And14},
-    {"3-11", layout::kValuePins3And11, &PinSwitchSettings::Pins3And11},
-    {"12-13", layout::kValuePins12And13, &PinSwitchSettings::Pins12And13},
-    {"1-9", layout::kValuePins1And9, &PinSwitchSettings::Pins1And9},
+    {"6-14", layout::kPinValues[0].name, &PinSwitchSettings::Pins6And14},
+    {"3-11", layout::kPinValues[1].name, &PinSwitchSettings::Pins3And11},
+    {"12-13", layout::kPinValues[2].name, &PinSwitchSettings::Pins12And13},
+    {"1-9", layout::kPinValues[3].name, &PinSwitchSettings::Pins1And9},
 };
 inline constexpr std::size_t kPinPairCount = sizeof kPinPairs / sizeof kPinPairs[0];
+static_assert(kPinPairCount == layout::kPinValueCount, "one pin pair per pin value");
 
 // Device channels the dialog offers.
 inline constexpr std::uint32_t kFirstChannel = 1;

@@ -43,16 +43,18 @@ std::string DebugLevelText(LoggingFlags flags) {
 std::string DebugModeText(LoggingFlags flags) { return (flags & LogAppend) ? "1" : "0"; }
 
 std::string ProtocolsSupportedText() {
-  // The protocol counts as the dialog has always listed them.
-  std::string text =
-      "CAN:4, ISO15765:4, ISO15765_PS:3, CAN_PS:3, FD_ISO15765_PS:3, FD_CAN_PS:3, "
-      "ETHERNET_NDIS:1";
+  std::vector<std::string> items(std::size(layout::kProtocolCounts));
+  for (const layout::ProtocolCount& protocol : layout::kProtocolCounts) {
+    items.at(protocol.shownAt) = protocol.name + (":" + std::to_string(protocol.channels));
+  }
   // Format by format, then channel by channel: CAN_CH1..4, ISO15765_CH1..4, ...
   for (const char* format : layout::kChannelFormats) {
     for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
-      text += ", " + ChannelValueName(format, channel) + ":" + std::to_string(layout::kChannelValue);
+      items.push_back(ChannelValueName(format, channel) + ":" + std::to_string(layout::kChannelValue));
     }
   }
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
   return text;
 }
 
@@ -156,8 +158,9 @@ WriteFailures RegistrationSession::RepairRegistration(DeviceSettings& settings) 
   } else if (!(unread_ & kFieldLogging)) {
     number(layout::kValueLogging, settings.Logging);
   }
-  // The installation directory is read afresh for the log folder, as it
-  // always has been: the settings file may have changed meanwhile.
+  // The installation directory is read afresh for the log folder: the
+  // settings file may have changed meanwhile, and the log folder names the
+  // directory as the file now gives it.
   const std::string presentPathAgain =
       ReadPresentPath(env_.profiles, env_.system, kRegistration0404View32.driverSettingsFile);
   text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPathAgain));

@@ -62,7 +62,8 @@ class RegistrationSession {
   // the last load, and which still holds what was shown for it, is not written
   // anywhere: the working keys keep their values rather than take an empty
   // text or 0 the user never saw stored. What the user typed or chose is
-  // written as always. Each write is tried; those that fail are listed.
+  // written whatever the load could read: it is what the user asked for.
+  // Each write is tried; those that fail are listed.
   [[nodiscard]] WriteFailures SaveSettings(DeviceSettings& settings);
 
   // Cancel: closes the keys, the 64-bit-view ones first, in reverse order.

@@ -56,7 +56,7 @@ KeptSettings ReadKeptSettings(RegistrationEnvironment& env, bool view64) {
   TakeFirst(api0404, layout::kValueIPAddress, kept.address);
   TakeFirst(api0404, layout::kValuePortNum, kept.port);
   TakeFirst(all, layout::kValueLogging, kept.logging);
-  for (std::size_t i = 0; i < kKeptPinValues.size(); ++i) TakeFirst(all, kKeptPinValues[i], kept.pins[i]);
+  for (std::size_t i = 0; i < layout::kPinValueCount; ++i) TakeFirst(all, layout::kPinValues[i].name, kept.pins[i]);
   return kept;
 }
 

@@ -4,6 +4,7 @@
 // lost key does not lose the address, logging and pins the others hold.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,16 +14,19 @@
 
 namespace vorn {
 
-// The pin pairs in the order a fresh registration writes them.
-inline constexpr std::array<const char*, 4> kKeptPinValues = {layout::kValuePins6And14, layout::kValuePins3And11,
-                                                              layout::kValuePins12And13, layout::kValuePins1And9};
+// The pin values' fresh channels, in the layout's order.
+constexpr std::array<std::uint32_t, layout::kPinValueCount> FreshPinChannels() {
+  std::array<std::uint32_t, layout::kPinValueCount> channels{};
+  for (std::size_t i = 0; i < layout::kPinValueCount; ++i) channels[i] = layout::kPinValues[i].defaultChannel;
+  return channels;
+}
 
 struct KeptSettings {
   std::string address = layout::kDefaultIPAddress;
   std::uint32_t port = layout::kDefaultPortNum;
   std::uint32_t logging = layout::kDefaultLogging;
-  std::array<std::uint32_t, 4> pins = {layout::kDefaultPins6And14, layout::kDefaultPins3And11,
-                                       layout::kDefaultPins12And13, layout::kDefaultPins1And9};
+  // Channels of layout::kPinValues, index for index.
+  std::array<std::uint32_t, layout::kPinValueCount> pins = FreshPinChannels();
   // No registration of ours was found: a first install, whose fresh own-view
   // API 04.04 registration also writes ZIVORN.ini's address.
   bool firstInstall = true;

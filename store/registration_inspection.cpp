@@ -15,21 +15,15 @@ struct ExpectedValue {
   bool api0404Only;
 };
 
-// In the order a report lists them.
-constexpr ExpectedValue kExpectedValues[] = {
-    {layout::kValueVendor, ValueKind::Text, false},
-    {layout::kValueName, ValueKind::Text, false},
-    {layout::kValueIPAddress, ValueKind::Text, true},
-    {layout::kValuePortNum, ValueKind::Number, true},
+// In the order a report lists them: these, the pin values, then kValuesAfterPins.
+constexpr ExpectedValue kValuesBeforePins[] = {
+    {layout::kValueVendor, ValueKind::Text, false},    {layout::kValueName, ValueKind::Text, false},
+    {layout::kValueIPAddress, ValueKind::Text, true},  {layout::kValuePortNum, ValueKind::Number, true},
     {layout::kValueLogging, ValueKind::Number, false},
-    {layout::kValuePins6And14, ValueKind::Number, false},
-    {layout::kValuePins3And11, ValueKind::Number, false},
-    {layout::kValuePins12And13, ValueKind::Number, false},
-    {layout::kValuePins1And9, ValueKind::Number, false},
-    {layout::kValueApiVersion, ValueKind::Text, false},
-    {layout::kValueProductVersion, ValueKind::Text, false},
-    {layout::kValueFunctionLibrary, ValueKind::Text, false},
-    {layout::kValueConfigApplication, ValueKind::Text, false},
+};
+constexpr ExpectedValue kValuesAfterPins[] = {
+    {layout::kValueApiVersion, ValueKind::Text, false},       {layout::kValueProductVersion, ValueKind::Text, false},
+    {layout::kValueFunctionLibrary, ValueKind::Text, false},  {layout::kValueConfigApplication, ValueKind::Text, false},
     {layout::kValueLoggingDirectory, ValueKind::Text, false},
 };
 
@@ -126,10 +120,12 @@ RegistrationInspection InspectRegistration(Registry& registry, const Registratio
   inspection.ownKeyWriteOpen =
       parent.value().OpenSubKey(*inspection.ownKeyName, variant.view, KeyAccess::Write).result();
   const bool api0404 = variant.api == ApiVersion::V0404;
-  for (const ExpectedValue& expected : kExpectedValues) {
-    if (expected.api0404Only && !api0404) continue;
-    inspection.values.push_back(Inspect(own, expected));
-  }
+  const auto inspect = [&](const ExpectedValue& expected) {
+    if (!expected.api0404Only || api0404) inspection.values.push_back(Inspect(own, expected));
+  };
+  for (const ExpectedValue& expected : kValuesBeforePins) inspect(expected);
+  for (const layout::PinValue& pin : layout::kPinValues) inspect({pin.name, ValueKind::Number, false});
+  for (const ExpectedValue& expected : kValuesAfterPins) inspect(expected);
   return inspection;
 }
 

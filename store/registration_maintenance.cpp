@@ -39,12 +39,14 @@ WriteFailures KeyFailure(const RegistrationVariant& variant, RegResult result) {
 }
 
 // The search below an open parent for the own device key: each sub-key in
-// enumeration order is opened for writing and looked at, until one is ours or
-// one cannot be opened (ours may lie behind it).
+// enumeration order is opened for reading and looked at (other vendors' keys
+// are only compared), until one is ours or one cannot be opened (ours may lie
+// behind it).
 struct OwnKeySearch {
   // Ours when found; else the last key looked at, held open until the search's
   // user is done with the parent, or no key.
   RegKey key;
+  std::string keyName;
   bool found = false;
   // The sub-key that could not be opened, and why.
   std::optional<std::string> refusedKey;
@@ -54,13 +56,14 @@ struct OwnKeySearch {
 OwnKeySearch SearchOwnKey(const RegKey& parent, RegView view) {
   OwnKeySearch search;
   const RegResult walked = parent.EnumSubKeys([&](const std::string& name) {
-    RegExpected<RegKey> opened = parent.OpenSubKey(name, view);
+    RegExpected<RegKey> opened = parent.OpenSubKey(name, view, KeyAccess::Read);
     if (!opened.ok()) {
       search.refusedKey = name;
       search.refused = opened.result();
       return SubKeyStep::Stop;
     }
     search.key = std::move(opened).value();
+    search.keyName = name;
     search.found = IsOwnDeviceKey(search.key);
     return search.found ? SubKeyStep::Stop : SubKeyStep::Next;
   });
@@ -157,14 +160,17 @@ WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const Registr
   const std::string presentPath = ReadPresentPath(env.profiles, env.system, variant.driverSettingsFile);
   text(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
   text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPath));
-  for (std::size_t i = 0; i < kKeptPinValues.size(); ++i) number(kKeptPinValues[i], kept.pins[i]);
+  for (std::size_t i = 0; i < layout::kPinValueCount; ++i) number(layout::kPinValues[i].name, kept.pins[i]);
   return failures;
 }
 
 ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
                                               RegistrationKeys& keys, const KeptSettingsSource& kept) {
   RegKey& slot = keys.*variant.slot;
-  const RegExpected<RegKey> parent = OpenLocalMachineKey(env.registry, variant.parentPath, variant.view);
+  // The parent is only read while looking; it is opened for writing only
+  // when the key must be created below it.
+  const RegExpected<RegKey> parent =
+      OpenLocalMachineKey(env.registry, variant.parentPath, variant.view, KeyAccess::Read);
   RegExpected<RegKey> created = kRegFileNotFound;
   // What the new registration will hold is read before it is created.
   const auto values = [&]() -> const KeptSettings& { return kept ? kept() : FirstInstallSettings(); };
@@ -176,14 +182,23 @@ ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, cons
   } else {
     OwnKeySearch search = SearchOwnKey(parent.value(), variant.view);
     slot = std::move(search.key);
-    if (search.found) return {slot, false, {}};
+    if (search.found) {
+      // Ours, found by reading, is the one key opened for writing.
+      RegExpected<RegKey> own = parent.value().OpenSubKey(search.keyName, variant.view, KeyAccess::Write);
+      const RegResult opened = own.result();
+      slot = std::move(own).value_or(RegKey());
+      return {slot, false, opened.ok() ? WriteFailures() : KeyFailure(variant, opened)};
+    }
     // A key that cannot be opened ends the search with nothing created.
     if (search.refusedKey) {
       slot = RegKey();
       return {slot, false, KeyFailure(variant, search.refused)};
     }
     fresh = &values();
-    created = parent.value().CreateSubKey(layout::kDeviceKeyName, variant.view);
+    const RegExpected<RegKey> holder =
+        OpenLocalMachineKey(env.registry, variant.parentPath, variant.view, KeyAccess::Write);
+    created = holder.ok() ? holder.value().CreateSubKey(layout::kDeviceKeyName, variant.view)
+                          : RegExpected<RegKey>(holder.result());
   }
   const RegResult creation = created.result();
   slot = std::move(created).value_or(RegKey());
@@ -197,7 +212,7 @@ ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, cons
 
 std::optional<RegistrationObstacle> FindRegistrationObstacle(Registry& registry, const RegistrationVariant& variant) {
   using Kind = RegistrationObstacle::Kind;
-  const RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view);
+  const RegExpected<RegKey> parent = OpenLocalMachineKey(registry, variant.parentPath, variant.view, KeyAccess::Read);
   if (parent.result() == kRegFileNotFound) {
     // Created with its parent: the nearest key that exists takes the new keys.
     std::string path = variant.parentPath;
@@ -212,11 +227,17 @@ std::optional<RegistrationObstacle> FindRegistrationObstacle(Registry& registry,
     }
   }
   if (!parent.ok()) return RegistrationObstacle{Kind::CannotReach, variant.parentPath, parent.result()};
-  // Not found, it is created below the parent, which opened for writing.
   const OwnKeySearch search = SearchOwnKey(parent.value(), variant.view);
-  if (!search.refusedKey) return std::nullopt;
-  return RegistrationObstacle{Kind::SearchStops, std::string(variant.parentPath) + "\\" + *search.refusedKey,
-                              search.refused};
+  if (search.refusedKey) {
+    return RegistrationObstacle{Kind::SearchStops, std::string(variant.parentPath) + "\\" + *search.refusedKey,
+                                search.refused};
+  }
+  // Ours is opened for writing; when it is not there, the parent takes it.
+  const std::string writtenPath =
+      search.found ? std::string(variant.parentPath) + "\\" + search.keyName : std::string(variant.parentPath);
+  const RegExpected<RegKey> written = OpenLocalMachineKey(registry, writtenPath, variant.view);
+  if (written.ok()) return std::nullopt;
+  return RegistrationObstacle{search.found ? Kind::CannotWrite : Kind::CannotCreate, writtenPath, written.result()};
 }
 
 WriteFailures RemoveRegistration(Registry& registry, const RegistrationVariant& variant) {

@@ -22,11 +22,13 @@ struct [[nodiscard]] ObtainedRegistration {
 };
 
 // Looks for the system's own device key below the variant's parent key (by its
-// "Name" and "Vendor" values) and opens it into the variant's slot of `keys`;
-// when there is none, creates "Zandor Instruments - VORN" (and the parent when
-// missing) and fills it with WriteFreshRegistration. A sub-key that cannot be
-// opened ends the search: nothing is created, the slot holds no key, and the
-// registration is listed as a failure with that sub-key's code.
+// "Name" and "Vendor" values), reading the parent and other vendors' keys, and
+// opens ours for writing into the variant's slot of `keys`; when there is none,
+// creates "Zandor Instruments - VORN" (and the parent when missing) and fills
+// it with WriteFreshRegistration. A sub-key that cannot be opened for reading
+// ends the search: nothing is created, the slot holds no key, and the
+// registration is listed as a failure with that sub-key's code; so is our own
+// key refusing writing.
 // The user's settings of a fresh registration come from `kept`, asked only
 // when one is created; without it, a first install's defaults.
 ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
@@ -37,8 +39,9 @@ ObtainedRegistration FindOrCreateRegistration(RegistrationEnvironment& env, cons
 struct RegistrationObstacle {
   enum class Kind {
     CannotCreate,  // the nearest key that exists refuses the keys to be created below it
-    CannotReach,   // the parent exists but refuses opening
-    SearchStops,   // a sub-key ahead of ours refuses opening: the search ends there
+    CannotReach,   // the parent exists but refuses reading
+    SearchStops,   // a sub-key ahead of ours refuses reading: the search ends there
+    CannotWrite,   // ours refuses writing
   };
   Kind kind;
   std::string keyPath;  // below HKEY_LOCAL_MACHINE, in the variant's view

@@ -3,6 +3,7 @@
 // value name, identity text, library file name and default that the system
 // writes, reads or deletes under HKEY_LOCAL_MACHINE.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vorn::layout {
@@ -40,23 +41,37 @@ inline constexpr char kValueApiVersion[] = "APIVersion";
 inline constexpr char kValueProductVersion[] = "ProductVersion";
 inline constexpr char kValueLogging[] = "Logging";
 inline constexpr char kValueLoggingDirectory[] = "LoggingDirectory";
-inline constexpr char kValuePins6And14[] = "DWCAN J1962 Pins 6, 14";
-inline constexpr char kValuePins3And11[] = "DWCAN J1962 Pins 3, 11";
-inline constexpr char kValuePins12And13[] = "DWCAN J1962 Pins 12, 13";
-inline constexpr char kValuePins1And9[] = "DWCAN J1962 Pins 1, 9";
 inline constexpr char kValueIPAddress[] = "IPAddress";
 inline constexpr char kValuePortNum[] = "PortNum";
 inline constexpr char kValueTimeStampResolution[] = "TimeStampResolution (microseconds)";
 
+// The pin pair values, one per J1962 pin pair, with the device channel a
+// fresh registration gives each, in the order the values are written, read
+// and shown.
+struct PinValue {
+  const char* name;
+  std::uint32_t defaultChannel;
+};
+inline constexpr PinValue kPinValues[] = {
+    {"DWCAN J1962 Pins 6, 14", 1},
+    {"DWCAN J1962 Pins 3, 11", 2},
+    {"DWCAN J1962 Pins 12, 13", 3},
+    {"DWCAN J1962 Pins 1, 9", 4},
+};
+inline constexpr std::size_t kPinValueCount = sizeof kPinValues / sizeof kPinValues[0];
+
 // Protocol values: how many channels the device offers per protocol, in the
-// order a fresh registration writes them.
+// order a fresh registration writes them; `shownAt` is its place in the
+// supported-protocols text the dialog shows, which lists the two PS
+// protocols of classic CAN the other way round.
 struct ProtocolCount {
   const char* name;
   std::uint32_t channels;
+  std::size_t shownAt;
 };
 inline constexpr ProtocolCount kProtocolCounts[] = {
-    {"CAN", 4},       {"ISO15765", 4},      {"CAN_PS", 3}, {"ISO15765_PS", 3}, {"FD_ISO15765_PS", 3},
-    {"FD_CAN_PS", 3}, {"ETHERNET_NDIS", 1},
+    {"CAN", 4, 0},       {"ISO15765", 4, 1},      {"CAN_PS", 3, 3}, {"ISO15765_PS", 3, 2}, {"FD_ISO15765_PS", 3, 4},
+    {"FD_CAN_PS", 3, 5}, {"ETHERNET_NDIS", 1, 6},
 };
 
 // Channel value names, formatted with the channel number 1 to 4; written
@@ -70,10 +85,6 @@ inline constexpr char kDefaultIPAddress[] = "192.168.1.1";
 inline constexpr std::uint32_t kDefaultPortNum = 7000;
 inline constexpr std::uint32_t kDefaultTimeStampResolution = 10;
 inline constexpr std::uint32_t kDefaultLogging = 0;
-inline constexpr std::uint32_t kDefaultPins6And14 = 1;
-inline constexpr std::uint32_t kDefaultPins3And11 = 2;
-inline constexpr std::uint32_t kDefaultPins12And13 = 3;
-inline constexpr std::uint32_t kDefaultPins1And9 = 4;
 
 // Suffixes appended to the installation directory ("PresentPath").
 inline constexpr char kConfigApplicationSuffix[] = "\\VORNConfig.exe";

@@ -43,10 +43,10 @@ RegExpected<RawKey> Win32Registry::CreateKey(RawKey parent, std::string_view pat
   HKEY created = nullptr;
   const std::string text(path);
   // Every key made here is ours and gets our permissions (an existing key
-  // keeps its own). The 32-bit build asks, as RegCreateKeyA does, for the
-  // most rights the caller can have.
-  const REGSAM access = ViewFlag(view) == 0 ? MAXIMUM_ALLOWED : KEY_ALL_ACCESS | ViewFlag(view);
-  const LONG status = CreateOwnKey(ToHkey(parent), text.c_str(), access, &created);
+  // keeps its own). Full access is asked exactly: RegCreateKeyA would settle
+  // for fewer rights without failing, and a key that refuses writing would
+  // pass for created.
+  const LONG status = CreateOwnKey(ToHkey(parent), text.c_str(), KEY_ALL_ACCESS | ViewFlag(view), &created);
   return {status == ERROR_SUCCESS ? FromHkey(created) : kNoKey, RegResult(status)};
 }
 

@@ -10,7 +10,7 @@ struct SplitCase {
   std::vector<std::string> arguments;
 };
 
-TEST(SplitCommandLine, FollowsTheWindowsRules) {
+TEST(SplitArguments, FollowsTheWindowsRules) {
   const SplitCase cases[] = {
       {"VORNConfig.exe", {"VORNConfig.exe"}},
       {"\"C:\\Program Files\\VORN\\VORNConfig.exe\" create /m",
@@ -28,7 +28,7 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
       {"", {""}},
   };
   for (const SplitCase& c : cases) {
-    EXPECT_EQ(SplitCommandLine(c.line), c.arguments) << c.line;
+    EXPECT_EQ(SplitArguments(c.line), c.arguments) << c.line;
   }
 }
 
@@ -57,7 +57,7 @@ TEST(ModeFromArguments, TakesTheFirstArgumentThatIsNotAFlag) {
       {"delete", Mode::Dialog},  // argument 0 is the program, never the mode word
   };
   for (const ModeCase& c : cases) {
-    EXPECT_EQ(ModeFromArguments(SplitCommandLine(c.line)), c.mode) << c.line;
+    EXPECT_EQ(ModeFromArguments(SplitArguments(c.line)), c.mode) << c.line;
   }
 }
 

@@ -93,6 +93,16 @@ class FakeFileCheck final : public FileWriteCheck {
   }
 };
 
+std::optional<std::string> StoredText(const MemoryRegistry& registry, RegView view, const std::string& path,
+                                      const std::string& name) {
+  const auto values = registry.Values(view, path);
+  if (!values) return std::nullopt;
+  for (const MemoryRegistry::StoredValue& value : *values) {
+    if (value.name == name) return TextOf(value.data);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::uint32_t> StoredNumber(const MemoryRegistry& registry, RegView view, const std::string& path,
                                           const std::string& name) {
   const auto values = registry.Values(view, path);
@@ -300,7 +310,7 @@ TEST_F(CtlRegistryTest, SetCreatesMissingRegistrationsAndWritesNothingPastAKeyTh
   changes.logging = LogTrace;
   const SetOutcome refused = writer.Apply(changes);
   ASSERT_EQ(refused.obstacles.size(), 1u);
-  EXPECT_NE(refused.obstacles[0].find(std::string(kDevice0404) + " (64-bit view) cannot be opened for writing"),
+  EXPECT_NE(refused.obstacles[0].find(std::string(kDevice0404) + " (64-bit view) cannot be opened for reading"),
             std::string::npos)
       << refused.obstacles[0];
   EXPECT_TRUE(refused.failures.empty());
@@ -400,7 +410,7 @@ TEST_F(CtlRegistryTest, SetWritesNothingWhenAnythingItWouldWriteRefuses) {
          i.registry.SetUnopenable(RegView::Own32, locked);
        },
        {"HKEY_LOCAL_MACHINE\\" + locked +
-        " (32-bit view) cannot be opened for writing (Windows error 5); "
+        " (32-bit view) cannot be opened for reading (Windows error 5); "
         "the search for the API 04.04 registration stops there"}},
       {"our key read-only in the 64-bit view, and the settings file refused",
        [](Installation& i, FakeFileCheck& files) {
@@ -415,7 +425,7 @@ TEST_F(CtlRegistryTest, SetWritesNothingWhenAnythingItWouldWriteRefuses) {
          i.registry.SetReadOnly(RegView::Native64, kParent0500);
        },
        {std::string(kParent0500) + " (64-bit view) cannot be opened for writing (Windows error 5); "
-                                   "the API 05.00 registration cannot be reached"}},
+                                   "the API 05.00 registration cannot be created below it"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -569,6 +579,33 @@ TEST_F(CtlRegistryTest, RepairBringsADamagedMachineBackToOneTruth) {
   EXPECT_EQ(given.changes.size(), 3u);
   EXPECT_EQ(install.profiles.Get(kIni, "DeviceInformation1", "IPAddress"), "10.5.5.5");
   EXPECT_EQ(FindingIds(status.Gather()), std::set<std::string>{});
+}
+
+// Another vendor's key ahead of ours that refuses writing is only read: the
+// finder and set's check both pass it, and set writes our keys.
+TEST_F(CtlRegistryTest, AKeyAheadOfOursThatRefusesWritingStopsNeitherTheFinderNorSet) {
+  const std::string foreign = std::string(kParent0404) + "\\Acme - Box";
+  Installation install(system_);
+  SeedDeviceKey(install.registry, RegView::Own32, foreign, "Acme", "Box");
+  install.registry.SetReadOnly(RegView::Own32, foreign);
+  install.registry.SetReadOnly(RegView::Own32, kParent0404);
+  install.registry.ClearAccesses();
+
+  RequestedChanges changes;
+  changes.address = "10.20.30.40";
+  RegistrySettingsWriter writer(install.env, fileCheck_, lock_);
+  const SetOutcome outcome = writer.Apply(changes);
+  EXPECT_TRUE(outcome.Succeeded()) << ::testing::PrintToString(outcome.obstacles)
+                                   << ::testing::PrintToString(outcome.failures);
+  EXPECT_EQ(StoredText(install.registry, RegView::Own32, kDevice0404, "IPAddress"), "10.20.30.40");
+  EXPECT_EQ(install.registry.Values(RegView::Own32, foreign)->size(), 2u) << "Vendor and Name only";
+  for (const MemoryRegistry::AccessRecord& access : install.registry.Accesses()) {
+    if (access.access != MemoryRegistry::Access::Open) continue;
+    if (access.keyPath == foreign || access.keyPath == kParent0404) {
+      EXPECT_EQ(access.accessAsked, KeyAccess::Read) << access.keyPath;
+    }
+    EXPECT_EQ(access.status, kRegSuccess) << access.keyPath;
+  }
 }
 
 // A write refused after the check (the power goes, a key is deleted from

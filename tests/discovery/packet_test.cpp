@@ -14,6 +14,7 @@
 #include "discovery/mdns_query.h"
 #include "discovery/response_parser.h"
 #include "tests/discovery/dns_packet_builder.h"
+#include "tests/support/skip_dns_name.h"
 
 namespace vorn::testing {
 namespace {

@@ -8,6 +8,7 @@
 #include "discovery/byte_cursor.h"
 #include "discovery/dns_name.h"
 #include "discovery/response_parser.h"
+#include "tests/support/skip_dns_name.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (const auto device = vorn::ParseResponse(data, size)) {

@@ -59,5 +59,15 @@ TEST(ParseDottedIPv4, RefusesEveryOtherForm) {
   EXPECT_EQ(ParseDottedIPv4(std::string("1.2.3.4\0", 8)), std::nullopt);
 }
 
+TEST(DottedIPv4Problem, NamesTheTextAndTheRuleOnlyForWhatTheParserRefuses) {
+  EXPECT_EQ(DottedIPv4Problem("10.0.0.1"), std::nullopt);
+  for (const char* text : {"010.0.0.1", " 10.0.0.1", "10.0.0", ""}) {
+    const std::optional<std::string> problem = DottedIPv4Problem(text);
+    ASSERT_TRUE(problem) << text;
+    EXPECT_EQ(*problem, "\"" + std::string(text) +
+                            "\" is not a dotted IPv4 address (four decimal parts 0 to 255, no leading zeros)");
+  }
+}
+
 }  // namespace
 }  // namespace vorn::testing

@@ -120,10 +120,13 @@ TEST_F(SessionTest, StartUpOpensTheKeysInTheirOrderAndAsksTheProbeOnce) {
   for (const auto& access : registry_.Accesses()) {
     if (access.access == MemoryRegistry::Access::Open && access.status == kRegSuccess &&
         (access.keyPath == kDevice0404 || access.keyPath == kDevice0500)) {
-      opened.push_back((access.view == RegView::Own32 ? "32 " : "64 ") + access.keyPath.substr(kApiOffset, 5));
+      opened.push_back((access.view == RegView::Own32 ? "32 " : "64 ") + access.keyPath.substr(kApiOffset, 5) +
+                       (access.accessAsked == KeyAccess::Read ? " read" : " write"));
     }
   }
-  EXPECT_EQ(opened, (std::vector<std::string>{"32 04.04", "32 05.00", "64 04.04", "64 05.00"}));
+  // Each is recognised by reading, then opened for writing.
+  EXPECT_EQ(opened, (std::vector<std::string>{"32 04.04 read", "32 04.04 write", "32 05.00 read", "32 05.00 write",
+                                              "64 04.04 read", "64 04.04 write", "64 05.00 read", "64 05.00 write"}));
 }
 
 TEST_F(SessionTest, OnlyTheSixtyFourBitSettingsFileGivesOnlyTheSixtyFourBitViewItsDirectory) {

@@ -354,37 +354,38 @@ TEST_F(VornCtlRegistry, TerminalControlInRegistryTextReachesNeitherStreamRaw) {
     const std::string& shown = r.onOutput ? run.out : run.err;
     EXPECT_NE(shown.find(r.escaped), std::string::npos) << shown;
   }
+}
 
-  // Another vendor's key ahead of ours that an ACL keeps from writing, as an
-  // administrator may find it: the programs only read it, so the quiet start
-  // and set both reach our keys.
-  TEST_F(VornCtlRegistry, AKeyAheadOfOursThatRefusesWritingStopsNeitherTheProgramNorSet) {
-    Install();
-    const std::string foreign = std::string(kParent0404) + "\\Acme - Box";
-    WriteKey(kView32, foreign, {{"Vendor", Text("Acme")}, {"Name", Text("Box")}});
-    ASSERT_TRUE(MakeReadOnly(kView32, foreign));
+// Another vendor's key ahead of ours that an ACL keeps from writing, as an
+// administrator may find it: the programs only read it, so the quiet start
+// and set both reach our keys.
+TEST_F(VornCtlRegistry, AKeyAheadOfOursThatRefusesWritingStopsNeitherTheProgramNorSet) {
+  Install();
+  const std::string foreign = std::string(kParent0404) + "\\Acme - Box";
+  WriteKey(kView32, foreign, {{"Vendor", Text("Acme")}, {"Name", Text("Box")}});
+  ASSERT_TRUE(MakeReadOnly(kView32, foreign));
 
-    EXPECT_EQ(RunToEnd("/m"), 0u);
-    const CtlRun set = RunCtl("set --address 10.20.30.40");
-    EXPECT_EQ(set.exitCode, 0u) << set.err;
-    const Snapshot after = Take();
-    ASSERT_TRUE(after.keys[0]);
-    EXPECT_EQ(after.keys[0]->at("IPAddress"), Text("10.20.30.40"));
-    EXPECT_EQ(ReadKey(kView32, foreign)->size(), 2u) << "Vendor and Name only";
+  EXPECT_EQ(RunToEnd("/m"), 0u);
+  const CtlRun set = RunCtl("set --address 10.20.30.40");
+  EXPECT_EQ(set.exitCode, 0u) << set.err;
+  const Snapshot after = Take();
+  ASSERT_TRUE(after.keys[0]);
+  EXPECT_EQ(after.keys[0]->at("IPAddress"), Text("10.20.30.40"));
+  EXPECT_EQ(ReadKey(kView32, foreign)->size(), 2u) << "Vendor and Name only";
+}
+
+TEST_F(VornCtlRegistry, SetWithBadInputLeavesEveryKeyAndTheSettingsFileAsTheyWere) {
+  ASSERT_EQ(RunToEnd("create /m"), 0u);
+  const Snapshot before = Take();
+  const std::string iniBefore = FileBytes(WindowsFile("ZIVORN.ini"));
+  for (const char* arguments : {"set --address 10.0.0.256", "set --address 10.0.0.1 --pins 6-14=0",
+                                "set --logging on:data,loud", "set --pins 6-14"}) {
+    const CtlRun run = RunCtl(arguments);
+    EXPECT_EQ(run.exitCode, 2u) << arguments;
   }
-
-  TEST_F(VornCtlRegistry, SetWithBadInputLeavesEveryKeyAndTheSettingsFileAsTheyWere) {
-    ASSERT_EQ(RunToEnd("create /m"), 0u);
-    const Snapshot before = Take();
-    const std::string iniBefore = FileBytes(WindowsFile("ZIVORN.ini"));
-    for (const char* arguments : {"set --address 10.0.0.256", "set --address 10.0.0.1 --pins 6-14=0",
-                                  "set --logging on:data,loud", "set --pins 6-14"}) {
-      const CtlRun run = RunCtl(arguments);
-      EXPECT_EQ(run.exitCode, 2u) << arguments;
-    }
-    EXPECT_TRUE(Take() == before);
-    EXPECT_EQ(FileBytes(WindowsFile("ZIVORN.ini")), iniBefore);
-  }
+  EXPECT_TRUE(Take() == before);
+  EXPECT_EQ(FileBytes(WindowsFile("ZIVORN.ini")), iniBefore);
+}
 
 }  // namespace
 }  // namespace vorn::testing

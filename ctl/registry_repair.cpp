@@ -17,16 +17,6 @@ namespace {
 
 constexpr std::size_t kIniAddressCapacity = kRegTextCapacity;
 
-// A value as a registration should hold it. `keepStored`: a number the user
-// chose, left as it is when stored as a number, else `number`.
-struct Target {
-  std::string name;
-  bool text = false;
-  std::string textValue;
-  std::uint32_t number = 0;
-  bool keepStored = false;
-};
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string RegistrationPlace(const RegistrationVariant& variant) {
@@ -36,36 +26,11 @@ std::string RegistrationPlace(const RegistrationVariant& variant) {
 
 // What each registration should hold, as a fresh registration writes it,
 // with the user's settings from `kept` and the one `address`.
-std::vector<Target> TargetsOf(RegistrationEnvironment& env, const RegistrationVariant& variant,
-                              const KeptSettings& kept, const std::string& address) {
-  std::vector<Target> targets;
-  const auto text = [&](const char* name, const std::string& value) { targets.push_back({name, true, value}); };
-  const auto number = [&](const char* name, std::uint32_t value) { targets.push_back({name, false, {}, value}); };
-  const auto chosen = [&](const char* name, std::uint32_t value) { targets.push_back({name, false, {}, value, true}); };
-  const bool api0404 = variant.api == ApiVersion::V0404;
-  const std::string library = DriverLibraryPath(env.system, variant);
-  text(layout::kValueFunctionLibrary, library);
-  if (api0404) text(layout::kValueIPAddress, address);
-  text(layout::kValueVendor, layout::kVendorText);
-  text(layout::kValueName, layout::kNameText);
-  if (api0404) {
-    chosen(layout::kValuePortNum, kept.port);
-    for (const layout::ProtocolCount& protocol : layout::kProtocolCounts) number(protocol.name, protocol.channels);
-    for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
-      for (const char* format : layout::kChannelFormats) {
-        number(ChannelValueName(format, channel).c_str(), layout::kChannelValue);
-      }
-    }
-    number(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
-  }
-  text(layout::kValueApiVersion, variant.apiVersionText);
-  text(layout::kValueProductVersion, ProductVersionText(env.versions, library, variant));
-  chosen(layout::kValueLogging, kept.logging);
-  const std::string presentPath = ReadPresentPath(env.profiles, env.system, variant.driverSettingsFile);
-  text(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
-  text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPath));
-  for (std::size_t i = 0; i < layout::kPinValueCount; ++i) chosen(layout::kPinValues[i].name, kept.pins[i]);
-  return targets;
+std::vector<FreshValue> TargetsOf(RegistrationEnvironment& env, const RegistrationVariant& variant,
+                                  const KeptSettings& kept, const std::string& address) {
+  KeptSettings chosen = kept;
+  chosen.address = address;
+  return FreshRegistrationValues(env, variant, chosen);
 }
 
 // REG_SZ, or REG_EXPAND_SZ: text to a client.
@@ -87,13 +52,13 @@ std::string Shown(const RegExpected<RegValue>& read, bool text) {
 
 // The values of `key` that differ from `targets`, with what each should become.
 struct Difference {
-  const Target* target;
+  const FreshValue* target;
   std::string before;
   std::uint32_t number;  // the number to write
 };
-std::vector<Difference> Differences(const RegKey& key, const std::vector<Target>& targets) {
+std::vector<Difference> Differences(const RegKey& key, const std::vector<FreshValue>& targets) {
   std::vector<Difference> differences;
-  for (const Target& target : targets) {
+  for (const FreshValue& target : targets) {
     const RegExpected<RegValue> read = key.ReadValue(target.name, target.text ? kRegTextCapacity : kRegNumberCapacity);
     // A value whose reading is refused is left alone: it may hold what nobody can see.
     if (!read.ok() && read.result() != kRegFileNotFound && read.result() != kRegMoreData) continue;
@@ -102,14 +67,14 @@ std::vector<Difference> Differences(const RegKey& key, const std::vector<Target>
     } else {
       const std::optional<std::uint32_t> stored =
           read.ok() && read.value().type == kRegDword ? NumberOf(read.value().data) : std::nullopt;
-      if (stored && (target.keepStored || *stored == target.number)) continue;
+      if (stored && (target.usersChoice || *stored == target.number)) continue;
     }
     differences.push_back({&target, Shown(read, target.text), target.number});
   }
   return differences;
 }
 
-std::string ShownTarget(const Target& target) {
+std::string ShownTarget(const FreshValue& target) {
   return target.text ? Quoted(target.textValue) : std::to_string(target.number);
 }
 
@@ -138,7 +103,7 @@ class Plan {
     targets_.reserve(4);
     for (const RegistrationVariant* variant : Variants()) {
       targets_.push_back(TargetsOf(env_, *variant, kept_, address_));
-      const std::vector<Target>& targets = targets_.back();
+      const std::vector<FreshValue>& targets = targets_.back();
       RegKey opened;
       const RegKey* key = nullptr;
       if (keys != nullptr) {
@@ -201,8 +166,8 @@ class Plan {
   const KeptSettings& kept_;
   std::string address_;
   // Kept for the writes: the targets of each comparison, and the differences.
-  std::vector<std::vector<Target>> targets_;
-  std::vector<std::pair<const RegistrationVariant*, const Target*>> writes_;
+  std::vector<std::vector<FreshValue>> targets_;
+  std::vector<std::pair<const RegistrationVariant*, const FreshValue*>> writes_;
   bool iniDiffers_ = false;
 };
 

@@ -126,41 +126,60 @@ std::string ProductVersionText(FileVersions& versions, const std::string& librar
   return text;
 }
 
-WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
-                                     const RegKey& key, const KeptSettings& kept) {
-  WriteFailures failures;
-  RegistrationWrites writes(variant, key, failures);
-  const auto text = [&](const char* name, const std::string& value) { writes.Text(name, value); };
-  const auto number = [&](const char* name, std::uint32_t value) { writes.Number(name, value); };
+std::vector<FreshValue> FreshRegistrationValues(RegistrationEnvironment& env, const RegistrationVariant& variant,
+                                                const KeptSettings& kept) {
+  std::vector<FreshValue> values;
+  const auto text = [&](std::string name, std::string value) { values.push_back({std::move(name), true, value}); };
+  const auto number = [&](std::string name, std::uint32_t value) {
+    values.push_back({std::move(name), false, {}, value});
+  };
+  const auto chosen = [&](std::string name, std::uint32_t value) {
+    values.push_back({std::move(name), false, {}, value, true});
+  };
   const bool api0404 = variant.api == ApiVersion::V0404;
   const std::string library = DriverLibraryPath(env.system, variant);
 
   text(layout::kValueFunctionLibrary, library);
-  if (api0404) {
-    text(layout::kValueIPAddress, kept.address);
-    // Only the program's own view seeds the RP1210 settings file, and only on
-    // a first install: beside surviving registrations it holds the user's.
-    if (variant.view == RegView::Own32 && kept.firstInstall) {
-      WriteRp1210Entry(env.profiles, settings::kSectionDeviceInformation, settings::kKeyIPAddress, kept.address,
-                       failures);
-    }
-  }
+  if (api0404) text(layout::kValueIPAddress, kept.address);
   text(layout::kValueVendor, layout::kVendorText);
   text(layout::kValueName, layout::kNameText);
   if (api0404) {
-    number(layout::kValuePortNum, kept.port);
+    chosen(layout::kValuePortNum, kept.port);
     for (const layout::ProtocolCount& protocol : layout::kProtocolCounts) number(protocol.name, protocol.channels);
-    WriteChannelValues(writes);
+    for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
+      for (const char* format : layout::kChannelFormats)
+        number(ChannelValueName(format, channel), layout::kChannelValue);
+    }
     number(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
   }
   text(layout::kValueApiVersion, variant.apiVersionText);
   text(layout::kValueProductVersion, ProductVersionText(env.versions, library, variant));
-  number(layout::kValueLogging, kept.logging);
+  chosen(layout::kValueLogging, kept.logging);
 
   const std::string presentPath = ReadPresentPath(env.profiles, env.system, variant.driverSettingsFile);
   text(layout::kValueConfigApplication, ConfigApplicationPath(presentPath));
   text(layout::kValueLoggingDirectory, LoggingDirectoryPath(presentPath));
-  for (std::size_t i = 0; i < layout::kPinValueCount; ++i) number(layout::kPinValues[i].name, kept.pins[i]);
+  for (std::size_t i = 0; i < layout::kPinValueCount; ++i) chosen(layout::kPinValues[i].name, kept.pins[i]);
+  return values;
+}
+
+WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
+                                     const RegKey& key, const KeptSettings& kept) {
+  WriteFailures failures;
+  RegistrationWrites writes(variant, key, failures);
+  for (const FreshValue& value : FreshRegistrationValues(env, variant, kept)) {
+    if (value.text) {
+      writes.Text(value.name.c_str(), value.textValue);
+    } else {
+      writes.Number(value.name.c_str(), value.number);
+    }
+    // Only the program's own view seeds the RP1210 settings file, and only on
+    // a first install: beside surviving registrations it holds the user's.
+    if (value.name == layout::kValueIPAddress && variant.view == RegView::Own32 && kept.firstInstall) {
+      WriteRp1210Entry(env.profiles, settings::kSectionDeviceInformation, settings::kKeyIPAddress, kept.address,
+                       failures);
+    }
+  }
   return failures;
 }
 

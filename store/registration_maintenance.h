@@ -54,6 +54,23 @@ struct RegistrationObstacle {
 // Nothing is created or written.
 std::optional<RegistrationObstacle> FindRegistrationObstacle(Registry& registry, const RegistrationVariant& variant);
 
+// One value of a fresh registration: text or a number. `usersChoice`: a
+// number the user chose (port, logging, pins), which a repair leaves as it is
+// when it is stored as a number.
+struct FreshValue {
+  std::string name;
+  bool text = false;
+  std::string textValue;
+  std::uint32_t number = 0;
+  bool usersChoice = false;
+};
+
+// The full set of values of a fresh registration of `variant`, in the order
+// they are written: the user's settings from `kept` (address and port in API
+// 04.04, logging and pins in every registration), the rest fixed.
+std::vector<FreshValue> FreshRegistrationValues(RegistrationEnvironment& env, const RegistrationVariant& variant,
+                                                const KeptSettings& kept);
+
 // Writes the full set of values of a fresh registration into `key`: the
 // user's settings from `kept` (address and port in API 04.04, logging and
 // pins in every registration), the rest fixed. On a first install it seeds

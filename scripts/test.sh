@@ -93,18 +93,7 @@ export WINEPREFIX="$root/build/test-wineprefix"
 rm -rf "$WINEPREFIX"
 # shellcheck source=scripts/wine-session.sh
 source scripts/wine-session.sh
-# shellcheck source=scripts/netns.sh
-source scripts/netns.sh
-netns=
-# Without the namespaces the network tests skip; nothing is sent elsewhere.
-netns_up && netns=$VORN_NETNS_PC
-cleanup() {
-  wine_session_stop
-  if [ -n "$netns" ]; then netns_down; fi
-}
-trap cleanup EXIT
-wine_session_start "$netns"
-wine_session_keep_desktop "$root/build/windows-x64/tests/support/wine_desktop_keeper.exe"
+wine_test_session_start "$root/build"
 run_ctest windows-x64 windows-x64 _wine_netns_exec ctest --preset windows-x64 -LE x86
 echo "== the shipping 32-bit VORNConfig.exe under Wine's WoW64 (qemu-user)"
 start=$SECONDS

@@ -13,15 +13,5 @@ export VORN_BUILD_ROOT="$root/build"
 export WINEPREFIX=${WINEPREFIX:-$root/build/dev-wineprefix}
 # shellcheck source=scripts/wine-session.sh
 source scripts/wine-session.sh
-# shellcheck source=scripts/netns.sh
-source scripts/netns.sh
-netns=
-netns_up && netns=$VORN_NETNS_PC
-cleanup() {
-  wine_session_stop
-  if [ -n "$netns" ]; then netns_down; fi
-}
-trap cleanup EXIT
-wine_session_start "$netns"
-wine_session_keep_desktop "$root/build/windows-x64/tests/support/wine_desktop_keeper.exe"
+wine_test_session_start "$root/build"
 _wine_netns_exec ctest --preset windows-x64 "$@"

@@ -6,6 +6,13 @@
 #                                run EXE (tests/support/desktop_keeper) in the
 #                                background for the whole session
 #   wine_session_stop            stop the wineserver, then Xvfb
+#   wine_test_session_start BUILD_ROOT
+#                                the Windows tests' session: the network
+#                                namespaces of netns.sh (without them the
+#                                network tests skip; nothing is sent
+#                                elsewhere), the session inside the program's
+#                                side and the desktop keeper; all of it ends
+#                                when the calling shell exits
 #
 # Honours WINEPREFIX (default: <build root>/wineprefix; never ~/.wine).
 
@@ -65,4 +72,19 @@ wine_session_stop() {
     wait "$_WINE_XVFB_PID" 2>/dev/null || true
     _WINE_XVFB_PID=
   fi
+}
+
+wine_test_session_start() {
+  # shellcheck source=scripts/netns.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/netns.sh"
+  _WINE_TEST_NETNS=
+  netns_up && _WINE_TEST_NETNS=$VORN_NETNS_PC
+  trap _wine_test_session_stop EXIT
+  wine_session_start "$_WINE_TEST_NETNS"
+  wine_session_keep_desktop "$1/windows-x64/tests/support/wine_desktop_keeper.exe"
+}
+
+_wine_test_session_stop() {
+  wine_session_stop
+  if [ -n "$_WINE_TEST_NETNS" ]; then netns_down; fi
 }

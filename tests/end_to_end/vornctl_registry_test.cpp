@@ -341,12 +341,20 @@ TEST_F(VornCtlRegistry, TerminalControlInRegistryTextReachesNeitherStreamRaw) {
     const char* escaped;
   } runs[] = {
       {"probe --timeout-ms 200", false, "IPAddress \"1.2.3.4<U+001B>]0;owned<U+0007><U+001B>[2J"},
-      {"set --logging off", false, "Acme <U+001B>[31mred<U+001B>[0m (32-bit view) cannot be opened for writing"},
       {"status", true, "\"1.2.3.4<U+001B>]0;owned<U+0007><U+001B>[2J"},
       {"status", true, "\"Acme<U+001B>[2J\""},
+      {"set --logging off", false, "Acme2 <U+001B>[31mred<U+001B>[0m (32-bit view) cannot be opened for reading"},
   };
   for (const auto& r : runs) {
     SCOPED_TRACE(r.arguments);
+    if (std::string(r.arguments).rfind("set", 0) == 0) {
+      // A key ahead of ours that cannot be opened at all, so that set names
+      // it (one it can read it passes); only now, as the others would not
+      // reach our key past it.
+      const std::string blocking = std::string(kParent0404) + "\\Acme2 \x1b[31mred\x1b[0m";
+      WriteKey(kView32, blocking, {{"Vendor", Text("Acme")}});
+      ASSERT_TRUE(MakeUnopenable(kView32, blocking));
+    }
     const CtlRun run = RunCtl(r.arguments);
     ASSERT_TRUE(run.exitCode.has_value());
     EXPECT_EQ(raw(run.out), "") << run.out;

@@ -8,6 +8,7 @@
 #include "app/run_outcome.h"
 #include "base/code_page_text_win32.h"
 #include "base/windows_error_text_win32.h"
+#include "base/windows_status_win32.h"
 #include "store/registration_maintenance.h"
 #include "store/settings_lock_win32.h"
 #include "store/windows_environment_win32.h"
@@ -41,13 +42,13 @@ BOOL CConfigApp::InitInstance() {
     CConfigDlg dialog(env, IsQuietCommandLine(CommandLine()));
     m_pMainWnd = &dialog;
     const INT_PTR ended = dialog.DoModal();
-    const DWORD cause = ::GetLastError();
+    const WindowsStatus cause = LastWindowsStatus();
     m_pMainWnd = nullptr;
     // The start-up writes the registrations: without the dialog none was written.
     if (!dialog.StartUpRefusal().empty()) {
       outcome.NothingWritten(dialog.StartUpRefusal());
     } else if (!dialog.StartUpRan()) {
-      outcome.DialogNotStarted(ended == -1 && cause != ERROR_SUCCESS ? std::optional<long>(cause) : std::nullopt);
+      outcome.DialogNotStarted(ended == -1 && !cause.ok() ? std::optional<WindowsStatus>(cause) : std::nullopt);
     }
     outcome.Add(dialog.Failures());
   }

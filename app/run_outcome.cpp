@@ -2,15 +2,16 @@
 
 namespace vorn {
 
-std::string RunOutcome::Reason(long code) const {
-  return reason_(code) + " (Windows error " + std::to_string(code) + ")";
+std::string RunOutcome::Reason(WindowsStatus status) const {
+  return reason_(status) + " (Windows error " + std::to_string(status.code()) + ")";
 }
 
 void RunOutcome::Add(const WriteFailures& failures) {
-  for (const WriteFailure& failure : failures) lines_.push_back(FailureSubject(failure) + ": " + Reason(failure.code));
+  for (const WriteFailure& failure : failures)
+    lines_.push_back(FailureSubject(failure) + ": " + Reason(failure.status));
 }
 
-void RunOutcome::DialogNotStarted(std::optional<long> cause) {
+void RunOutcome::DialogNotStarted(std::optional<WindowsStatus> cause) {
   lines_.push_back("the main dialog could not be created (" +
                    (cause ? Reason(*cause) : std::string("it never started")) +
                    "): no registration was written or repaired");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/windows_status.h"
 #include "store/write_failures.h"
 
 namespace vorn {
@@ -19,13 +20,13 @@ inline constexpr int kExitNotWritten = 1;
 
 class RunOutcome {
  public:
-  using ReasonText = std::function<std::string(long code)>;
+  using ReasonText = std::function<std::string(WindowsStatus status)>;
   explicit RunOutcome(ReasonText reason) : reason_(std::move(reason)) {}
 
   void Add(const WriteFailures& failures);
   // The main dialog, whose start-up writes the registrations, never started:
   // `cause` is Windows' code when it is known.
-  void DialogNotStarted(std::optional<long> cause);
+  void DialogNotStarted(std::optional<WindowsStatus> cause);
   // The run wrote nothing at all, for the reason given (one line).
   void NothingWritten(const std::string& why);
 
@@ -33,7 +34,7 @@ class RunOutcome {
   const std::vector<std::string>& Lines() const { return lines_; }
 
  private:
-  std::string Reason(long code) const;
+  std::string Reason(WindowsStatus status) const;
 
   ReasonText reason_;
   std::vector<std::string> lines_;

@@ -3,6 +3,7 @@
 #include <sddl.h>
 
 #include "base/kernel_handle_win32.h"
+#include "base/windows_status_win32.h"
 
 namespace vorn {
 namespace {
@@ -24,7 +25,7 @@ Function FromNtdll(const char* name) {
 OwnKeySecurity::OwnKeySecurity() {
   if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(kOwnKeySddl, SDDL_REVISION_1, descriptor_.Put(),
                                                               nullptr)) {
-    error_ = ::GetLastError();
+    error_ = LastWindowsStatus();
     return;
   }
   attributes_.nLength = sizeof attributes_;
@@ -32,38 +33,39 @@ OwnKeySecurity::OwnKeySecurity() {
   attributes_.bInheritHandle = FALSE;
 }
 
-LSTATUS CreateOwnKey(HKEY parent, const char* path, REGSAM access, HKEY* key) {
+WindowsStatus CreateOwnKey(HKEY parent, const char* path, REGSAM access, HKEY* key) {
   *key = nullptr;
   OwnKeySecurity security;
-  if (security.Error() != ERROR_SUCCESS) return static_cast<LSTATUS>(security.Error());
+  if (!security.Error().ok()) return security.Error();
   HKEY created = nullptr;
   DWORD disposition = 0;
-  LSTATUS status = ::RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, security.Attributes(),
-                                     &created, &disposition);
-  if (status != ERROR_SUCCESS) return status;
+  WindowsStatus status{::RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                                         security.Attributes(), &created, &disposition)};
+  if (!status.ok()) return status;
   UniqueRegistryKey owned(created);
   if (disposition == REG_CREATED_NEW_KEY) {
     UniqueRegistryKey forSecurity;
-    status = ::RegOpenKeyExA(created, "", 0, WRITE_DAC, forSecurity.Put());
-    if (status == ERROR_SUCCESS) {
-      status = ::RegSetKeySecurity(forSecurity.Get(), DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                   security.Attributes()->lpSecurityDescriptor);
+    status = WindowsStatus(::RegOpenKeyExA(created, "", 0, WRITE_DAC, forSecurity.Put()));
+    if (status.ok()) {
+      status = WindowsStatus(::RegSetKeySecurity(forSecurity.Get(),
+                                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                                 security.Attributes()->lpSecurityDescriptor));
     }
-    if (status != ERROR_SUCCESS) return status;
+    if (!status.ok()) return status;
   }
   *key = owned.Release();
-  return ERROR_SUCCESS;
+  return kWindowsSuccess;
 }
 
-LSTATUS DeleteKeyNotFollowingLinks(HKEY parent, const char* name, REGSAM view) {
+WindowsStatus DeleteKeyNotFollowingLinks(HKEY parent, const char* name, REGSAM view) {
   static const auto deleteKey = FromNtdll<NtDeleteKeyFunction>("NtDeleteKey");
   static const auto toError = FromNtdll<RtlNtStatusToDosErrorFunction>("RtlNtStatusToDosError");
-  if (deleteKey == nullptr || toError == nullptr) return ERROR_PROC_NOT_FOUND;
+  if (deleteKey == nullptr || toError == nullptr) return WindowsStatus(ERROR_PROC_NOT_FOUND);
   HKEY opened = nullptr;
-  const LSTATUS status = ::RegOpenKeyExA(parent, name, REG_OPTION_OPEN_LINK, DELETE | view, &opened);
-  if (status != ERROR_SUCCESS) return status;
+  const WindowsStatus status{::RegOpenKeyExA(parent, name, REG_OPTION_OPEN_LINK, DELETE | view, &opened)};
+  if (!status.ok()) return status;
   const UniqueRegistryKey key(opened);
-  return static_cast<LSTATUS>(toError(deleteKey(key.Get())));
+  return WindowsStatus(static_cast<long>(toError(deleteKey(key.Get()))));
 }
 
 }  // namespace vorn

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "base/unique_handle.h"
+#include "base/windows_status.h"
 
 namespace vorn {
 
@@ -25,13 +26,13 @@ class OwnKeySecurity {
   OwnKeySecurity();
   // Windows' code when the descriptor could not be made (nothing may then
   // be created with default permissions instead); 0 when it was.
-  DWORD Error() const { return error_; }
-  SECURITY_ATTRIBUTES* Attributes() { return error_ == ERROR_SUCCESS ? &attributes_ : nullptr; }
+  WindowsStatus Error() const { return error_; }
+  SECURITY_ATTRIBUTES* Attributes() { return error_.ok() ? &attributes_ : nullptr; }
 
  private:
   UniqueHandle<LocalMemoryTraits> descriptor_;
   SECURITY_ATTRIBUTES attributes_{};
-  DWORD error_ = ERROR_SUCCESS;
+  WindowsStatus error_;
 };
 
 // The descriptor as SDDL.
@@ -40,12 +41,12 @@ inline constexpr char kOwnKeySddl[] = "D:P(A;OICI;KA;;;SY)(A;OICI;KA;;;BA)(A;OIC
 // RegCreateKeyExA with `access` (view flags included): a key it creates has
 // OwnKeySecurity's permissions, given at creation and set once more on the
 // new key (Wine ignores the creation's). An existing key is opened as it is.
-// Windows' code; on success `*key` is the opened key, which the caller closes.
-LSTATUS CreateOwnKey(HKEY parent, const char* path, REGSAM access, HKEY* key);
+// On success `*key` is the opened key, which the caller closes.
+WindowsStatus CreateOwnKey(HKEY parent, const char* path, REGSAM access, HKEY* key);
 
 // Deletes the key `name` below `parent` (`view` is KEY_WOW64_32KEY,
 // KEY_WOW64_64KEY or 0). A registry link is deleted itself, and the key it
-// points to is left alone. Windows' code.
-LSTATUS DeleteKeyNotFollowingLinks(HKEY parent, const char* name, REGSAM view);
+// points to is left alone.
+WindowsStatus DeleteKeyNotFollowingLinks(HKEY parent, const char* name, REGSAM view);
 
 }  // namespace vorn

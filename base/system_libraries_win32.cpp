@@ -1,6 +1,7 @@
 #include "base/system_libraries_win32.h"
 
 #include "base/ignore_result.h"
+#include "base/windows_status_win32.h"
 
 namespace vorn {
 namespace {
@@ -37,12 +38,12 @@ bool RestrictDllSearchToSystem32() {
 SystemLibrary SystemLibrary::Load(const wchar_t* name) {
   SystemLibrary library;
   library.module_.Reset(::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-  if (!library.Loaded() && ::GetLastError() == ERROR_INVALID_PARAMETER) {
+  if (!library.Loaded() && LastWindowsStatus() == WindowsStatus(ERROR_INVALID_PARAMETER)) {
     // A Windows without the search flags: the system folder's file by its full path.
     const std::wstring path = InSystemFolder(name);
     if (!path.empty()) library.module_.Reset(::LoadLibraryExW(path.c_str(), nullptr, 0));
   }
-  library.error_ = library.Loaded() ? ERROR_SUCCESS : ::GetLastError();
+  library.error_ = library.Loaded() ? kWindowsSuccess : LastWindowsStatus();
   return library;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/unique_handle.h"
+#include "base/windows_status.h"
 
 namespace vorn {
 
@@ -31,8 +32,8 @@ class SystemLibrary {
   static SystemLibrary Load(const wchar_t* name);
 
   bool Loaded() const { return module_.IsValid(); }
-  // Windows' code when the load failed; 0 when loaded.
-  DWORD Error() const { return error_; }
+  // Why the load failed; success when loaded.
+  WindowsStatus Error() const { return error_; }
   // The function, or nullptr when the library or the function is missing.
   template <class Function>
   Function Find(const char* name) const {
@@ -44,7 +45,7 @@ class SystemLibrary {
 
  private:
   UniqueHandle<ModuleTraits> module_;
-  DWORD error_ = 0;
+  WindowsStatus error_;
 };
 
 }  // namespace vorn

@@ -4,13 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "base/windows_status.h"
+
 namespace vorn {
 
 // "Access is denied." for 5; nothing when the system has no text for the code.
-std::optional<std::string> SystemErrorText(long code);
+std::optional<std::string> SystemErrorText(WindowsStatus status);
 // The same, or "Windows error N" when the system has no text.
-std::string WindowsErrorText(long code);
+std::string WindowsErrorText(WindowsStatus status);
 // Both, for a log: "Access is denied. (Windows error 5)", or "Windows error N".
-std::string WindowsReason(long code);
+std::string WindowsReason(WindowsStatus status);
 
 }  // namespace vorn

@@ -28,7 +28,7 @@ int RunCommand(const DetectOptions& options, CtlServices& services, std::ostream
   const SearchOutcome search = services.search.Search(options.quietSeconds);
   if (search.Failed()) {
     // Not "no device answered": nothing could be asked or heard.
-    err << "vornctl detect: the search failed: Windows Sockets error " << search.winsockError;
+    err << "vornctl detect: the search failed: Windows Sockets error " << search.winsockError.code();
     const std::string message = services.text.ErrorMessage(search.winsockError);
     if (!message.empty()) err << " (" << message << ")";
     err << std::endl;

@@ -132,8 +132,8 @@ std::vector<std::string> SettingsWriteObstacles(RegistrationEnvironment& env, Fi
     }
   });
   const std::string ini = settings::Rp1210FilePath(env.system);
-  if (const long code = files.OpenForWriting(ini); code != 0) {
-    obstacles.push_back(ini + " cannot be opened for writing (Windows error " + std::to_string(code) + ")");
+  if (const WindowsStatus refusal = files.OpenForWriting(ini); !refusal.ok()) {
+    obstacles.push_back(ini + " cannot be opened for writing (Windows error " + std::to_string(refusal.code()) + ")");
   }
   return obstacles;
 }

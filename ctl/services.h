@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/printable_text.h"
+#include "base/windows_status.h"
 #include "ctl/set_arguments.h"
 #include "ctl/status_report.h"
 #include "discovery/discovered_device.h"
@@ -108,12 +109,12 @@ class MachineRepairer {
   [[nodiscard]] virtual RepairOutcome Repair(const std::optional<std::string>& address, bool dryRun) = 0;
 };
 
-// Whether a file could be opened for writing now (nothing is changed): 0, or
-// the Windows error that refuses it.
+// Whether a file could be opened for writing now (nothing is changed):
+// success, or the Windows error that refuses it.
 class FileWriteCheck {
  public:
   virtual ~FileWriteCheck() = default;
-  virtual long OpenForWriting(const std::string& path) = 0;
+  virtual WindowsStatus OpenForWriting(const std::string& path) = 0;
 };
 
 // Text as the system gives it, made into what vornctl prints. Registry text
@@ -130,7 +131,7 @@ class TextConversion {
   virtual std::string Utf8ToOutput(std::string_view utf8) = 0;
   // Windows' message for an error code, as AnsiToOutput gives it; empty when
   // Windows has none.
-  virtual std::string ErrorMessage(long code) = 0;
+  virtual std::string ErrorMessage(WindowsStatus status) = 0;
 
   // A line, or part of one, that holds outside text (ANSI), as it is printed:
   // escaped by Printable after the conversion from the code page.

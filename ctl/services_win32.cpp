@@ -6,6 +6,7 @@
 #include "base/kernel_handle_win32.h"
 #include "base/unique_handle.h"
 #include "base/windows_error_text_win32.h"
+#include "base/windows_status_win32.h"
 #include "discovery/mdns_query.h"
 #include "discovery/query_devices_win32.h"
 #include "discovery/tcp_probe_win32.h"
@@ -47,16 +48,16 @@ bool TokenAdminRights::Held() {
   return ::CheckTokenMembership(nullptr, administrators.Get(), &member) && member;
 }
 
-long Win32FileWriteCheck::OpenForWriting(const std::string& path) {
+WindowsStatus Win32FileWriteCheck::OpenForWriting(const std::string& path) {
   UniqueFileHandle existing(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (existing.IsValid()) return 0;
-  const DWORD error = ::GetLastError();
-  if (error != ERROR_FILE_NOT_FOUND) return static_cast<long>(error);
+  if (existing.IsValid()) return kWindowsSuccess;
+  const WindowsStatus error = LastWindowsStatus();
+  if (error != WindowsStatus(ERROR_FILE_NOT_FOUND)) return error;
   // Not there yet: the save creates it, so the folder must take a new file.
   const UniqueFileHandle created(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-  return created.IsValid() ? 0 : static_cast<long>(::GetLastError());
+  return created.IsValid() ? kWindowsSuccess : LastWindowsStatus();
 }
 
 std::string Win32TextConversion::AnsiToUtf8(std::string_view text) { return ConvertCodePage(text, CP_ACP, CP_UTF8); }
@@ -67,9 +68,9 @@ std::string Win32TextConversion::Utf8ToOutput(std::string_view utf8) {
   return ConvertCodePage(utf8, CP_UTF8, console == 0 ? ::GetACP() : console);
 }
 
-std::string Win32TextConversion::ErrorMessage(long code) {
+std::string Win32TextConversion::ErrorMessage(WindowsStatus status) {
   // A code without text gets none: the caller's line names the code already.
-  std::string message = SystemErrorText(code).value_or(std::string());
+  std::string message = SystemErrorText(status).value_or(std::string());
   while (!message.empty() && message.back() == '.') message.pop_back();
   return AnsiToOutput(message);
 }

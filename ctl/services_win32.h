@@ -30,7 +30,7 @@ class TokenAdminRights final : public AdminRights {
 // and deleted at once, so that the folder's rights decide.
 class Win32FileWriteCheck final : public FileWriteCheck {
  public:
-  long OpenForWriting(const std::string& path) override;
+  WindowsStatus OpenForWriting(const std::string& path) override;
 };
 
 // MultiByteToWideChar from the ANSI code page, then WideCharToMultiByte to
@@ -39,7 +39,7 @@ class Win32TextConversion final : public TextConversion {
  public:
   std::string AnsiToUtf8(std::string_view text) override;
   std::string Utf8ToOutput(std::string_view utf8) override;
-  std::string ErrorMessage(long code) override;
+  std::string ErrorMessage(WindowsStatus status) override;
 };
 
 }  // namespace vorn::ctl

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/windows_status.h"
+
 namespace vorn {
 
 struct DiscoveredDevice {
@@ -22,9 +24,9 @@ using DiscoveredDevices = std::vector<DiscoveredDevice>;
 // it, so that a failed search is never mistaken for a quiet network.
 struct [[nodiscard]] SearchOutcome {
   DiscoveredDevices devices;
-  int winsockError = 0;  // 0: the search ran to its end
+  WindowsStatus winsockError;  // success: the search ran to its end
 
-  bool Failed() const { return winsockError != 0; }
+  bool Failed() const { return !winsockError.ok(); }
 };
 
 }  // namespace vorn

@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t kInterfaceListEntries = 20;
 static_assert(sizeof(INTERFACE_INFO) == 76, "the interface list is read in 76-byte entries");
 
-SearchOutcome Failure(int winsockError) { return {{}, winsockError}; }
+SearchOutcome Failure(WindowsStatus winsockError) { return {{}, winsockError}; }
 
 class UdpSocket : public OwnedSocket {
  public:
@@ -83,9 +83,9 @@ Wait WaitForDatagram(const UdpSocket& socket, std::chrono::milliseconds wait) {
 
 SearchOutcome QueryDevices(std::string_view serviceWord, int quietSeconds) {
   WinsockSession winsock;
-  if (winsock.Problem() != 0) return Failure(winsock.Problem());
+  if (!winsock.Problem().ok()) return Failure(winsock.Problem());
   UdpSocket socket;
-  if (!socket.IsValid()) return Failure(WSAGetLastError());
+  if (!socket.IsValid()) return Failure(LastSocketStatus());
 
   // No address reuse: while another program holds 5353 the bind fails and the
   // first send picks a port; responders then answer by unicast.
@@ -108,11 +108,11 @@ SearchOutcome QueryDevices(std::string_view serviceWord, int quietSeconds) {
     if (!wait) break;
     const Wait outcome = WaitForDatagram(socket, *wait);
     if (outcome == Wait::Quiet) break;
-    if (outcome == Wait::Failed) return Failure(WSAGetLastError());
+    if (outcome == Wait::Failed) return Failure(LastSocketStatus());
     int received = recvfrom(socket.Get(), reinterpret_cast<char*>(packet.data()), static_cast<int>(packet.size()), 0,
                             nullptr, nullptr);
     // A longer datagram arrives cut to the buffer; its first bytes are read.
-    if (received == SOCKET_ERROR && WSAGetLastError() == WSAEMSGSIZE) {
+    if (received == SOCKET_ERROR && LastSocketStatus() == WindowsStatus(WSAEMSGSIZE)) {
       received = static_cast<int>(packet.size());
     }
     if (received <= 0) continue;  // nothing readable came; the wait starts again
@@ -120,7 +120,7 @@ SearchOutcome QueryDevices(std::string_view serviceWord, int quietSeconds) {
       devices.push_back(std::move(*device));
     }
   }
-  return {std::move(devices), 0};
+  return {std::move(devices), kWindowsSuccess};
 }
 
 }  // namespace vorn

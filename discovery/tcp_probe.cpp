@@ -5,12 +5,12 @@ namespace {
 
 // winerror.h values, so that the table needs no Windows header.
 struct ErrorMeaning {
-  int winsockError;
+  WindowsStatus winsockError;
   ProbeResult result;
 };
 constexpr ErrorMeaning kErrorMeanings[] = {
-    {10061, ProbeResult::Refused},   // WSAECONNREFUSED: a host answered with a reset
-    {10060, ProbeResult::TimedOut},  // WSAETIMEDOUT: the stack gave up before the bound
+    {WindowsStatus(10061), ProbeResult::Refused},   // WSAECONNREFUSED: a host answered with a reset
+    {WindowsStatus(10060), ProbeResult::TimedOut},  // WSAETIMEDOUT: the stack gave up before the bound
 };
 // Everything else (WSAENETUNREACH, WSAEHOSTUNREACH, WSAENETDOWN, WSAEHOSTDOWN,
 // WSAEADDRNOTAVAIL, ...) leaves the address unreachable from here.
@@ -31,7 +31,7 @@ std::string_view ProbeResultWord(ProbeResult result) {
   return "unreachable";
 }
 
-ProbeResult ClassifyConnectError(int winsockError) {
+ProbeResult ClassifyConnectError(WindowsStatus winsockError) {
   for (const ErrorMeaning& meaning : kErrorMeanings) {
     if (meaning.winsockError == winsockError) return meaning.result;
   }

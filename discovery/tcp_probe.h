@@ -7,14 +7,16 @@
 #include <chrono>
 #include <string_view>
 
+#include "base/windows_status.h"
+
 namespace vorn {
 
 enum class ProbeResult { Reachable, Refused, TimedOut, Unreachable };
 
 struct ProbeOutcome {
   ProbeResult result = ProbeResult::Unreachable;
-  // The Winsock error behind a refusal or an unreachable address; 0 when none.
-  int winsockError = 0;
+  // The Winsock error behind a refusal or an unreachable address; success when none.
+  WindowsStatus winsockError;
 };
 
 inline constexpr std::chrono::milliseconds kDefaultProbeBound{2000};
@@ -24,6 +26,6 @@ std::string_view ProbeResultWord(ProbeResult result);
 
 // What a failed connection attempt's Winsock error means: a refusal, the
 // network's own time-out, or (any other error) an address that cannot be reached.
-ProbeResult ClassifyConnectError(int winsockError);
+ProbeResult ClassifyConnectError(WindowsStatus winsockError);
 
 }  // namespace vorn

@@ -16,17 +16,17 @@ class TcpSocket : public OwnedSocket {
   TcpSocket() : OwnedSocket(SOCK_STREAM, IPPROTO_TCP) {}
 
   // The error a finished non-blocking connect left on the socket.
-  int PendingError() const {
+  WindowsStatus PendingError() const {
     int error = 0;
     int size = sizeof error;
     if (getsockopt(Get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0) {
-      return WSAGetLastError();
+      return LastSocketStatus();
     }
-    return error;
+    return WindowsStatus(error);
   }
 };
 
-ProbeOutcome Failed(int error) { return {ClassifyConnectError(error), error}; }
+ProbeOutcome Failed(WindowsStatus error) { return {ClassifyConnectError(error), error}; }
 
 timeval Timeval(std::chrono::milliseconds bound) {
   timeval timeout{};
@@ -39,22 +39,22 @@ timeval Timeval(std::chrono::milliseconds bound) {
 
 ProbeOutcome ProbeTcp(std::uint32_t networkOrderAddress, std::uint16_t port, std::chrono::milliseconds bound) {
   WinsockSession winsock;
-  if (!winsock.Started()) return Failed(WSASYSNOTREADY);
+  if (!winsock.Started()) return Failed(WindowsStatus(WSASYSNOTREADY));
   TcpSocket socket;
-  if (!socket.IsValid()) return Failed(WSAGetLastError());
+  if (!socket.IsValid()) return Failed(LastSocketStatus());
   // Non-blocking, so that the wait below is the only one and keeps the bound.
   u_long nonBlocking = 1;
-  if (ioctlsocket(socket.Get(), FIONBIO, &nonBlocking) != 0) return Failed(WSAGetLastError());
+  if (ioctlsocket(socket.Get(), FIONBIO, &nonBlocking) != 0) return Failed(LastSocketStatus());
 
   sockaddr_in device{};
   device.sin_family = AF_INET;
   device.sin_port = htons(port);
   device.sin_addr.s_addr = networkOrderAddress;
   if (connect(socket.Get(), reinterpret_cast<const sockaddr*>(&device), sizeof device) == 0) {
-    return {ProbeResult::Reachable, 0};
+    return {ProbeResult::Reachable, kWindowsSuccess};
   }
-  const int started = WSAGetLastError();
-  if (started != WSAEWOULDBLOCK) return Failed(started);
+  const WindowsStatus started = LastSocketStatus();
+  if (started != WindowsStatus(WSAEWOULDBLOCK)) return Failed(started);
 
   // Windows reports a connection in the write set and a failed one in the
   // exception set; either way the socket's error says which it was.
@@ -66,10 +66,10 @@ ProbeOutcome ProbeTcp(std::uint32_t networkOrderAddress, std::uint16_t port, std
   FD_SET(socket.Get(), &failed);
   timeval timeout = Timeval(bound);
   const int ready = select(0, nullptr, &writable, &failed, &timeout);
-  if (ready == SOCKET_ERROR) return Failed(WSAGetLastError());
-  if (ready == 0) return {ProbeResult::TimedOut, 0};
-  const int error = socket.PendingError();
-  if (error == 0 && FD_ISSET(socket.Get(), &writable)) return {ProbeResult::Reachable, 0};
+  if (ready == SOCKET_ERROR) return Failed(LastSocketStatus());
+  if (ready == 0) return {ProbeResult::TimedOut, kWindowsSuccess};
+  const WindowsStatus error = socket.PendingError();
+  if (error.ok() && FD_ISSET(socket.Get(), &writable)) return {ProbeResult::Reachable, kWindowsSuccess};
   return Failed(error);
 }
 

@@ -5,7 +5,13 @@
 #include <winsock2.h>
 // clang-format on
 
+#include "base/windows_status.h"
+
 namespace vorn {
+
+// The calling thread's last Windows Sockets error, taken right after the call
+// that set it.
+inline WindowsStatus LastSocketStatus() { return WindowsStatus(::WSAGetLastError()); }
 
 class WinsockSession {
  public:
@@ -24,10 +30,10 @@ class WinsockSession {
   bool Started() const { return started_; }
   bool IsVersion22() const { return LOBYTE(version_) == 2 && HIBYTE(version_) == 2; }
   // Why the session is not usable: WSAStartup's error, or WSAVERNOTSUPPORTED
-  // for another version; 0 when it is.
-  int Problem() const {
-    if (!started_) return startError_;
-    return IsVersion22() ? 0 : WSAVERNOTSUPPORTED;
+  // for another version; success when it is.
+  WindowsStatus Problem() const {
+    if (!started_) return WindowsStatus(startError_);
+    return IsVersion22() ? kWindowsSuccess : WindowsStatus(WSAVERNOTSUPPORTED);
   }
 
  private:

@@ -187,12 +187,14 @@ UINT RecordInstallationDirectory(const ActionLog& log) {
     return ERROR_INSTALL_FAILURE;
   }
   const std::string text = vorn::installer::Encode(*before);
-  LSTATUS status = vorn::CreateOwnKey(HKEY_LOCAL_MACHINE, kRecordKey, KEY_SET_VALUE | KEY_WOW64_32KEY, record.Put());
-  if (status == ERROR_SUCCESS) {
-    status = ::RegSetValueExA(record.Get(), kRecordValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                              static_cast<DWORD>(text.size() + 1));
+  vorn::WindowsStatus status =
+      vorn::CreateOwnKey(HKEY_LOCAL_MACHINE, kRecordKey, KEY_SET_VALUE | KEY_WOW64_32KEY, record.Put());
+  if (status.ok()) {
+    status = vorn::WindowsStatus(::RegSetValueExA(record.Get(), kRecordValue, 0, REG_SZ,
+                                                  reinterpret_cast<const BYTE*>(text.c_str()),
+                                                  static_cast<DWORD>(text.size() + 1)));
   }
-  if (status != ERROR_SUCCESS) {
+  if (!status.ok()) {
     log.Info("cannot record the driver settings files' PresentPath in HKLM\\" + std::string(kRecordKey) + ": " +
              vorn::WindowsReason(status));
     return ERROR_INSTALL_FAILURE;
@@ -204,35 +206,36 @@ UINT RecordInstallationDirectory(const ActionLog& log) {
 // is none or it cannot be read.
 std::optional<std::string> ReadRecord(std::string& problem) {
   UniqueRegistryKey record;
-  LSTATUS status = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, record.Put());
-  for (int attempt = 0; status == ERROR_SUCCESS && attempt < 3; ++attempt) {
+  vorn::WindowsStatus status{
+      ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, record.Put())};
+  for (int attempt = 0; status.ok() && attempt < 3; ++attempt) {
     DWORD type = 0;
     DWORD size = 0;
-    status = ::RegQueryValueExA(record.Get(), kRecordValue, nullptr, &type, nullptr, &size);
-    if (status != ERROR_SUCCESS) break;
+    status = vorn::WindowsStatus(::RegQueryValueExA(record.Get(), kRecordValue, nullptr, &type, nullptr, &size));
+    if (!status.ok()) break;
     if (type != REG_SZ) {
       problem = "its value is not a text";
       return std::nullopt;
     }
     std::vector<char> text(size + 1, '\0');
-    status =
-        ::RegQueryValueExA(record.Get(), kRecordValue, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+    status = vorn::WindowsStatus(
+        ::RegQueryValueExA(record.Get(), kRecordValue, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size));
     // It grew in between: read it again at its new size.
-    if (status == ERROR_MORE_DATA) {
-      status = ERROR_SUCCESS;
+    if (status == vorn::kRegMoreData) {
+      status = vorn::kWindowsSuccess;
       continue;
     }
-    if (status == ERROR_SUCCESS) return std::string(text.data());
+    if (status.ok()) return std::string(text.data());
   }
-  problem = status == ERROR_SUCCESS ? "it kept growing while it was read" : vorn::WindowsReason(status);
+  problem = status.ok() ? "it kept growing while it was read" : vorn::WindowsReason(status);
   return std::nullopt;
 }
 
 // The record key alone, when its text cannot say what else to put back
 // (whether the install made the maker's key is not known then: it stays).
 void DropRecord(const ActionLog& log) {
-  const LSTATUS status = ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, KEY_WOW64_32KEY, 0);
-  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+  const vorn::WindowsStatus status{::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, KEY_WOW64_32KEY, 0)};
+  if (!status.ok() && status != vorn::kRegFileNotFound) {
     log.Warning("HKLM\\" + std::string(kRecordKey) + " stays: " + vorn::WindowsReason(status));
   }
 }
@@ -439,7 +442,7 @@ extern "C" __declspec(dllexport) UINT __stdcall RunRepair(MSIHANDLE install) {
     }
     const auto outcome = vorn::installer::RunProgram(log, *command, true);
     if (outcome.end == vorn::installer::ProgramEnd::Succeeded) return ERROR_SUCCESS;
-    if (outcome.end == vorn::installer::ProgramEnd::Failed && outcome.status == 1) {
+    if (outcome.end == vorn::installer::ProgramEnd::Failed && outcome.exitStatus == 1) {
       log.Warning("what the repair could not mend stays as it is (listed above); the install goes on");
       return ERROR_SUCCESS;
     }
@@ -468,7 +471,7 @@ extern "C" __declspec(dllexport) UINT __stdcall RemoveRegistrations(MSIHANDLE in
           vorn::Win32SystemInfo system;
           const vorn::WriteFailures failures = vorn::RemoveAllRegistrations(registry, system);
           for (const vorn::WriteFailure& failure : failures) {
-            log.Warning(vorn::FailureSubject(failure) + " stays: " + vorn::WindowsReason(failure.code));
+            log.Warning(vorn::FailureSubject(failure) + " stays: " + vorn::WindowsReason(failure.status));
           }
           if (failures.empty()) log.Info("the registrations are removed");
           return ERROR_SUCCESS;

@@ -9,11 +9,12 @@
 #include "base/ignore_result.h"
 #include "base/kernel_handle_win32.h"
 #include "base/windows_error_text_win32.h"
+#include "base/windows_status_win32.h"
 
 namespace vorn::installer {
 namespace {
 
-std::string Reason(const std::string& what, DWORD code) { return what + ": " + WindowsReason(static_cast<long>(code)); }
+std::string Reason(const std::string& what, WindowsStatus status) { return what + ": " + WindowsReason(status); }
 
 // Logs each line of `pending` that is complete (all of it when `last`).
 void LogLines(const ActionLog& log, const std::string& prefix, std::string& pending, bool last) {
@@ -99,13 +100,13 @@ std::optional<StartedProgram> Start(const ProgramCommand& command, const std::st
   UniqueKernelHandle writer;
   if (!::CreatePipe(started.reader.Put(), writer.Put(), &inheritable, 0) ||
       !::SetHandleInformation(started.reader.Get(), HANDLE_FLAG_INHERIT, 0)) {
-    reason = Reason("could not start: no pipe", ::GetLastError());
+    reason = Reason("could not start: no pipe", LastWindowsStatus());
     return std::nullopt;
   }
   HANDLE inherited = writer.Get();
   const UniqueAttributeList attributes = InheritOnly(&inherited);
   if (!attributes) {
-    reason = Reason("could not start: no handle list", ::GetLastError());
+    reason = Reason("could not start: no handle list", LastWindowsStatus());
     return std::nullopt;
   }
   STARTUPINFOEXA startup{};
@@ -119,7 +120,7 @@ std::optional<StartedProgram> Start(const ProgramCommand& command, const std::st
   if (!::CreateProcessA(command.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                         CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info)) {
-    reason = Reason("could not start", ::GetLastError());
+    reason = Reason("could not start", LastWindowsStatus());
     return std::nullopt;
   }
   started.child = OwnedProcess(info);
@@ -131,7 +132,7 @@ std::optional<StartedProgram> Start(const ProgramCommand& command, const std::st
 // Logs the program's lines until it ends or its wait is over (it is then
 // ended); how it ended.
 ProgramEnd Follow(const ActionLog& log, const std::string& prefix, StartedProgram& started, unsigned waitSeconds,
-                  DWORD& status, std::string& reason) {
+                  DWORD& exitStatus, std::string& reason) {
   std::string pending;
   const ULONGLONG deadline = ::GetTickCount64() + 1000ull * waitSeconds;
   for (;;) {
@@ -140,28 +141,28 @@ ProgramEnd Follow(const ActionLog& log, const std::string& prefix, StartedProgra
     const DWORD waited = ::WaitForSingleObject(started.child.process.Get(), open ? 50 : 200);
     if (waited == WAIT_OBJECT_0) break;
     if (waited == WAIT_FAILED) {
-      reason = Reason("could not be waited for", ::GetLastError());
+      reason = Reason("could not be waited for", LastWindowsStatus());
       return ProgramEnd::Unknown;
     }
     if (::GetTickCount64() >= deadline) {
       LogLines(log, prefix, pending, true);
-      const DWORD code =
-          ::TerminateProcess(started.child.process.Get(), ERROR_TIMEOUT) ? ERROR_SUCCESS : ::GetLastError();
+      const WindowsStatus ending =
+          ::TerminateProcess(started.child.process.Get(), ERROR_TIMEOUT) ? kWindowsSuccess : LastWindowsStatus();
       ::WaitForSingleObject(started.child.process.Get(), 5000);
       reason = "did not end within " + std::to_string(waitSeconds) + " s" +
-               (code == ERROR_SUCCESS ? "; it was ended" : "; " + Reason("it could not be ended", code));
+               (ending.ok() ? "; it was ended" : "; " + Reason("it could not be ended", ending));
       return ProgramEnd::TimedOut;
     }
   }
   // What it wrote last (a program it started may hold the pipe longer: not waited for).
   IgnoreResult(ReadAvailable(started.reader.Get(), pending), "the pipe ends with the program or its last writer");
   LogLines(log, prefix, pending, true);
-  if (!::GetExitCodeProcess(started.child.process.Get(), &status)) {
-    reason = Reason("ended in a way that cannot be told", ::GetLastError());
+  if (!::GetExitCodeProcess(started.child.process.Get(), &exitStatus)) {
+    reason = Reason("ended in a way that cannot be told", LastWindowsStatus());
     return ProgramEnd::Unknown;
   }
-  if (status != 0) {
-    reason = "failed with exit status " + std::to_string(status);
+  if (exitStatus != 0) {
+    reason = "failed with exit status " + std::to_string(exitStatus);
     return ProgramEnd::Failed;
   }
   return ProgramEnd::Succeeded;
@@ -175,10 +176,10 @@ ProgramOutcome RunProgram(const ActionLog& log, const ProgramCommand& command, b
   const std::string folder = StartFolder(command);
   log.Info("running " + described + " in " + folder + " (at most " + std::to_string(command.waitSeconds) + " s)");
   std::string reason;
-  DWORD status = 0;
+  DWORD exitStatus = 0;
   ProgramEnd end = ProgramEnd::NotStarted;
   if (std::optional<StartedProgram> started = Start(command, folder, reason)) {
-    end = Follow(log, name + ": ", *started, command.waitSeconds, status, reason);
+    end = Follow(log, name + ": ", *started, command.waitSeconds, exitStatus, reason);
   }
   if (end == ProgramEnd::Succeeded) {
     log.Info(described + " succeeded");
@@ -187,7 +188,7 @@ ProgramOutcome RunProgram(const ActionLog& log, const ProgramCommand& command, b
   } else {
     log.Info(described + " " + reason);
   }
-  return ProgramOutcome{end, status, reason};
+  return ProgramOutcome{end, exitStatus, reason};
 }
 
 }  // namespace vorn::installer

@@ -16,7 +16,7 @@ enum class ProgramEnd { Succeeded, NotStarted, Failed, TimedOut, Unknown };
 struct ProgramOutcome {
   ProgramEnd end = ProgramEnd::Unknown;
   // The exit status of a program that ended (Succeeded, Failed).
-  unsigned long status = 0;
+  unsigned long exitStatus = 0;
   // Why it did not succeed, e.g. "failed with exit status 1".
   std::string reason;
 };

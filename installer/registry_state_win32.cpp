@@ -5,6 +5,7 @@
 #include "base/kernel_handle_win32.h"
 #include "base/own_registry_keys_win32.h"
 #include "base/windows_error_text_win32.h"
+#include "base/windows_status.h"
 #include "store/registration_maintenance.h"
 #include "store/registry_layout.h"
 #include "store/registry_win32.h"
@@ -18,32 +19,31 @@ std::string Describe(RegistryView view, const std::string& path) {
   return "HKLM\\" + path + (view == RegistryView::Bits64 ? " (64-bit view)" : " (32-bit view)");
 }
 
-std::string Failed(const std::string& what, LSTATUS status) { return what + ": " + WindowsReason(status); }
+std::string Failed(const std::string& what, WindowsStatus status) { return what + ": " + WindowsReason(status); }
 
 // Opens HKLM\path in `view`; the status when it cannot.
-LSTATUS OpenKey(RegistryView view, const std::string& path, REGSAM access, UniqueRegistryKey& key) {
-  return ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access | ViewFlag(view), key.Put());
+WindowsStatus OpenKey(RegistryView view, const std::string& path, REGSAM access, UniqueRegistryKey& key) {
+  return WindowsStatus(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access | ViewFlag(view), key.Put()));
 }
 
-LSTATUS SubKeyNames(HKEY key, std::vector<std::string>& names) {
+// The names of the key's sub-keys, by the registry binding's walk.
+WindowsStatus SubKeyNames(HKEY key, std::vector<std::string>& names) {
   names.clear();
-  for (DWORD index = 0;; ++index) {
-    char name[256];
-    DWORD length = sizeof name;
-    const LSTATUS status = ::RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-    if (status == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
-    if (status != ERROR_SUCCESS) return status;
-    names.emplace_back(name, length);
-  }
+  Win32Registry registry;
+  const RegResult walked = EnumSubKeys(registry, reinterpret_cast<RawKey>(key), [&](const std::string& name) {
+    names.push_back(name);
+    return SubKeyStep::Next;
+  });
+  return walked == kRegNoMoreItems ? kWindowsSuccess : walked;
 }
 
-LSTATUS Values(HKEY key, std::vector<StoredValue>& values) {
+WindowsStatus Values(HKEY key, std::vector<StoredValue>& values) {
   values.clear();
   DWORD nameCapacity = 0;
   DWORD dataCapacity = 0;
-  LSTATUS status = ::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nameCapacity,
-                                      &dataCapacity, nullptr, nullptr);
-  if (status != ERROR_SUCCESS) return status;
+  WindowsStatus status{::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                          &nameCapacity, &dataCapacity, nullptr, nullptr)};
+  if (!status.ok()) return status;
   std::vector<char> name(nameCapacity + 1);
   for (DWORD index = 0;; ++index) {
     StoredValue value;
@@ -51,10 +51,11 @@ LSTATUS Values(HKEY key, std::vector<StoredValue>& values) {
     DWORD nameLength = static_cast<DWORD>(name.size());
     DWORD dataLength = static_cast<DWORD>(value.data.size());
     DWORD type = 0;
-    status = ::RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &type, value.data.data(), &dataLength);
-    if (status == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    status = WindowsStatus(
+        ::RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &type, value.data.data(), &dataLength));
+    if (status == kRegNoMoreItems) return kWindowsSuccess;
     // A value that grew while it was read: the snapshot would not be exact.
-    if (status != ERROR_SUCCESS) return status;
+    if (!status.ok()) return status;
     value.name.assign(name.data(), nameLength);
     value.type = type;
     value.data.resize(dataLength);
@@ -64,19 +65,19 @@ LSTATUS Values(HKEY key, std::vector<StoredValue>& values) {
 
 // Deletes HKLM\path in `view` with every key below it. A link among them is
 // deleted itself; what it points to stays.
-LSTATUS DeleteTree(RegistryView view, const std::string& path) {
+WindowsStatus DeleteTree(RegistryView view, const std::string& path) {
   UniqueRegistryKey key;
-  LSTATUS status =
-      ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ | ViewFlag(view), key.Put());
-  if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
-  if (status != ERROR_SUCCESS) return status;
+  WindowsStatus status{
+      ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ | ViewFlag(view), key.Put())};
+  if (status == kRegFileNotFound) return kWindowsSuccess;
+  if (!status.ok()) return status;
   std::vector<std::string> names;
   status = SubKeyNames(key.Get(), names);
-  if (status != ERROR_SUCCESS) return status;
+  if (!status.ok()) return status;
   key.Reset();
   for (const std::string& name : names) {
     status = DeleteTree(view, path + "\\" + name);
-    if (status != ERROR_SUCCESS) return status;
+    if (!status.ok()) return status;
   }
   return vorn::DeleteKeyNotFollowingLinks(HKEY_LOCAL_MACHINE, path.c_str(), ViewFlag(view));
 }
@@ -84,16 +85,16 @@ LSTATUS DeleteTree(RegistryView view, const std::string& path) {
 void RestoreOwnedKey(const KeyState& state, std::vector<std::string>& problems) {
   const std::string place = Describe(state.view, state.path);
   UniqueRegistryKey key;
-  LSTATUS status = OpenKey(state.view, state.path, KEY_READ, key);
+  WindowsStatus status = OpenKey(state.view, state.path, KEY_READ, key);
   if (!state.existed) {
-    if (status == ERROR_FILE_NOT_FOUND) return;
+    if (status == kRegFileNotFound) return;
     status = DeleteTree(state.view, state.path);
-    if (status != ERROR_SUCCESS) problems.push_back(Failed("cannot delete " + place, status));
+    if (!status.ok()) problems.push_back(Failed("cannot delete " + place, status));
     return;
   }
   std::vector<StoredValue> current;
-  if (status == ERROR_SUCCESS) status = Values(key.Get(), current);
-  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+  if (status.ok()) status = Values(key.Get(), current);
+  if (!status.ok() && status != kRegFileNotFound) {
     problems.push_back(Failed("cannot read " + place, status));
     return;
   }
@@ -113,18 +114,18 @@ void RestoreOwnedKey(const KeyState& state, std::vector<std::string>& problems) 
   if (key.IsValid() && toSet.empty() && toDelete.empty()) return;
   status = vorn::CreateOwnKey(HKEY_LOCAL_MACHINE, state.path.c_str(),
                               KEY_SET_VALUE | KEY_QUERY_VALUE | ViewFlag(state.view), key.Put());
-  if (status != ERROR_SUCCESS) {
+  if (!status.ok()) {
     problems.push_back(Failed("cannot open " + place + " for writing", status));
     return;
   }
   for (const std::string& name : toDelete) {
-    status = ::RegDeleteValueA(key.Get(), name.c_str());
-    if (status != ERROR_SUCCESS) problems.push_back(Failed("cannot delete \"" + name + "\" of " + place, status));
+    status = WindowsStatus(::RegDeleteValueA(key.Get(), name.c_str()));
+    if (!status.ok()) problems.push_back(Failed("cannot delete \"" + name + "\" of " + place, status));
   }
   for (const StoredValue* value : toSet) {
-    status = ::RegSetValueExA(key.Get(), value->name.c_str(), 0, value->type, value->data.data(),
-                              static_cast<DWORD>(value->data.size()));
-    if (status != ERROR_SUCCESS) problems.push_back(Failed("cannot write \"" + value->name + "\" of " + place, status));
+    status = WindowsStatus(::RegSetValueExA(key.Get(), value->name.c_str(), 0, value->type, value->data.data(),
+                                            static_cast<DWORD>(value->data.size())));
+    if (!status.ok()) problems.push_back(Failed("cannot write \"" + value->name + "\" of " + place, status));
   }
 }
 
@@ -133,16 +134,16 @@ void RestoreOwnedKey(const KeyState& state, std::vector<std::string>& problems) 
 void RestoreHolder(const KeyState& state, std::vector<std::string>& problems) {
   const std::string place = Describe(state.view, state.path);
   UniqueRegistryKey key;
-  LSTATUS status = OpenKey(state.view, state.path, KEY_READ, key);
-  if (status == ERROR_FILE_NOT_FOUND) return;
-  if (status != ERROR_SUCCESS) {
+  WindowsStatus status = OpenKey(state.view, state.path, KEY_READ, key);
+  if (status == kRegFileNotFound) return;
+  if (!status.ok()) {
     problems.push_back(Failed("cannot read " + place, status));
     return;
   }
   if (state.role == KeyRole::Parent) {
     std::vector<std::string> names;
     status = SubKeyNames(key.Get(), names);
-    if (status != ERROR_SUCCESS) {
+    if (!status.ok()) {
       problems.push_back(Failed("cannot read " + place, status));
       return;
     }
@@ -151,20 +152,20 @@ void RestoreHolder(const KeyState& state, std::vector<std::string>& problems) {
                                         [&](const std::string& before) { return SameName(before, name); });
       if (wasThere || !IsOwnSubKey(key.Get(), name)) continue;
       status = DeleteTree(state.view, state.path + "\\" + name);
-      if (status != ERROR_SUCCESS)
+      if (!status.ok())
         problems.push_back(Failed("cannot delete " + Describe(state.view, state.path + "\\" + name), status));
     }
   }
   if (state.existed) return;
   DWORD subKeys = 0;
   DWORD values = 0;
-  status = ::RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
-                              nullptr, nullptr, nullptr);
+  status = WindowsStatus(::RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values,
+                                            nullptr, nullptr, nullptr, nullptr));
   key.Reset();
   // Someone else's keys or values arrived meanwhile: the key is theirs too now.
-  if (status != ERROR_SUCCESS || subKeys != 0 || values != 0) return;
+  if (!status.ok() || subKeys != 0 || values != 0) return;
   status = vorn::DeleteKeyNotFollowingLinks(HKEY_LOCAL_MACHINE, state.path.c_str(), ViewFlag(state.view));
-  if (status != ERROR_SUCCESS) problems.push_back(Failed("cannot delete " + place, status));
+  if (!status.ok()) problems.push_back(Failed("cannot delete " + place, status));
 }
 
 KeyState NewKey(const KeyPlace& place, KeyRole role) {
@@ -193,10 +194,10 @@ bool ReadKeys(const MachinePlaces& places, std::vector<KeyState>& keys, std::str
   // recorded as missing.
   const auto capture = [&](KeyState& key, auto read) {
     UniqueRegistryKey open;
-    LSTATUS status = OpenKey(key.view, key.path, KEY_READ, open);
-    key.existed = status == ERROR_SUCCESS;
+    WindowsStatus status = OpenKey(key.view, key.path, KEY_READ, open);
+    key.existed = status.ok();
     if (key.existed) status = read(open.Get());
-    if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) return true;
+    if (status.ok() || status == kRegFileNotFound) return true;
     problem = Failed("cannot read " + Describe(key.view, key.path), status);
     return false;
   };
@@ -213,7 +214,7 @@ bool ReadKeys(const MachinePlaces& places, std::vector<KeyState>& keys, std::str
     KeyState parent = NewKey(place, KeyRole::Parent);
     std::vector<std::string> own;
     const bool read = capture(parent, [&](HKEY open) {
-      const LSTATUS status = SubKeyNames(open, parent.subKeys);
+      const WindowsStatus status = SubKeyNames(open, parent.subKeys);
       for (const std::string& name : parent.subKeys) {
         if (IsOwnSubKey(open, name)) own.push_back(name);
       }
@@ -227,7 +228,7 @@ bool ReadKeys(const MachinePlaces& places, std::vector<KeyState>& keys, std::str
   }
   for (const KeyPlace& place : places.containers) {
     KeyState container = NewKey(place, KeyRole::Container);
-    if (!capture(container, [](HKEY) { return static_cast<LSTATUS>(ERROR_SUCCESS); })) return false;
+    if (!capture(container, [](HKEY) { return kWindowsSuccess; })) return false;
     keys.push_back(std::move(container));
   }
   for (const KeyPlace& place : places.ownedKeys) {

@@ -7,15 +7,14 @@
 #include <optional>
 
 #include "base/windows_error_text_win32.h"
+#include "base/windows_status_win32.h"
 
 namespace vorn::installer {
 namespace {
 
 bool SameName(const std::string& a, const std::string& b) { return ::_stricmp(a.c_str(), b.c_str()) == 0; }
 
-std::string Failed(const std::string& what, DWORD status) {
-  return what + ": " + WindowsReason(static_cast<long>(status));
-}
+std::string Failed(const std::string& what, WindowsStatus status) { return what + ": " + WindowsReason(status); }
 
 bool FileExists(const std::string& file) { return ::GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -66,7 +65,7 @@ void RestoreEntry(const EntryState& state, std::vector<std::string>& problems) {
   if (!::WritePrivateProfileStringA(state.section.c_str(), state.key.c_str(),
                                     state.text ? state.text->c_str() : nullptr, state.file.c_str())) {
     problems.push_back(
-        Failed("cannot restore [" + state.section + "] " + state.key + " in " + state.file, ::GetLastError()));
+        Failed("cannot restore [" + state.section + "] " + state.key + " in " + state.file, LastWindowsStatus()));
   }
 }
 
@@ -91,7 +90,7 @@ void RestoreEntries(const std::vector<EntryState>& entries, std::vector<std::str
       continue;
     }
     if (!::WritePrivateProfileStringA(entry.section.c_str(), nullptr, nullptr, entry.file.c_str())) {
-      problems.push_back(Failed("cannot remove [" + entry.section + "] from " + entry.file, ::GetLastError()));
+      problems.push_back(Failed("cannot remove [" + entry.section + "] from " + entry.file, LastWindowsStatus()));
     }
   }
   for (const EntryState& entry : entries) {
@@ -100,7 +99,7 @@ void RestoreEntries(const std::vector<EntryState>& entries, std::vector<std::str
     // first. Should that fail, the deletion below says so.
     ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, entry.file.c_str());
     if (!::DeleteFileA(entry.file.c_str())) {
-      problems.push_back(Failed("cannot delete " + entry.file, ::GetLastError()));
+      problems.push_back(Failed("cannot delete " + entry.file, LastWindowsStatus()));
     }
   }
 }

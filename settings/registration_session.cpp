@@ -77,7 +77,7 @@ WriteFailures RegistrationSession::ObtainRegistrations() {
     ObtainedRegistration obtained = FindOrCreateRegistration(env_, variant, keys_, kept);
     if (obtained.created) freshRegistration_ = true;
     for (const WriteFailure& failure : obtained.failures) {
-      if (failure.value.empty()) notObtained_.emplace(&variant, RegResult(failure.code));
+      if (failure.value.empty()) notObtained_.emplace(&variant, failure.status);
     }
     failures.Append(std::move(obtained.failures));
   }

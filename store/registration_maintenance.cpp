@@ -34,7 +34,7 @@ constexpr int kReopenAttempts = 100;
 // The registration listed as its key, with `result`.
 WriteFailures KeyFailure(const RegistrationVariant& variant, RegResult result) {
   WriteFailures failures;
-  failures.Add(WriteFailure{&variant, {}, {}, result.code()});
+  failures.Add(WriteFailure{&variant, {}, {}, result});
   return failures;
 }
 
@@ -116,7 +116,7 @@ void WriteRp1210Entry(ProfileFiles& profiles, const char* section, const char* k
                       WriteFailures& failures) {
   const RegResult written = profiles.WriteString(section, key, text, settings::kRp1210File);
   if (!written.ok()) {
-    failures.Add(WriteFailure{nullptr, settings::kRp1210File, "[" + std::string(section) + "] " + key, written.code()});
+    failures.Add(WriteFailure{nullptr, settings::kRp1210File, "[" + std::string(section) + "] " + key, written});
   }
 }
 

@@ -13,25 +13,12 @@
 #include <vector>
 
 #include "base/ignore_result.h"
+#include "base/windows_status.h"
 
 namespace vorn {
 
-// The outcome of a registry call. It keeps the Windows status code (a
-// winerror.h value, 0 for success) for the places that record it.
-class [[nodiscard]] RegResult {
- public:
-  constexpr RegResult() = default;
-  constexpr explicit RegResult(long code) : code_(code) {}
-
-  constexpr bool ok() const { return code_ == 0; }
-  constexpr long code() const { return code_; }
-
-  friend constexpr bool operator==(RegResult a, RegResult b) { return a.code_ == b.code_; }
-  friend constexpr bool operator!=(RegResult a, RegResult b) { return a.code_ != b.code_; }
-
- private:
-  long code_ = 0;
-};
+// The outcome of a registry call is the Windows status it ends with.
+using RegResult = WindowsStatus;
 
 inline constexpr RegResult kRegSuccess{0};
 inline constexpr RegResult kRegFileNotFound{2};
@@ -121,6 +108,16 @@ class Registry {
   virtual RegResult CloseKey(RawKey key) = 0;
 };
 
+// The walk RegKey::EnumSubKeys makes, over a key the caller owns otherwise.
+template <class Visit>
+RegResult EnumSubKeys(Registry& registry, RawKey key, Visit&& visit) {
+  for (std::uint32_t index = 0;; ++index) {
+    const RegExpected<std::string> name = registry.EnumKey(key, index);
+    if (!name.ok()) return name.result();
+    if (visit(name.value()) == SubKeyStep::Stop) return kRegSuccess;
+  }
+}
+
 // Reader limits: a text value allows 5000 bytes (4999 characters and the zero),
 // a number read allows 20000 bytes of data.
 inline constexpr std::size_t kRegTextCapacity = 5000;
@@ -165,11 +162,8 @@ class RegKey {
   // sub-key, or the enumeration's failure.
   template <class Visit>
   RegResult EnumSubKeys(Visit&& visit) const {
-    for (std::uint32_t index = 0;; ++index) {
-      const RegExpected<std::string> name = SubKeyName(index);
-      if (!name.ok()) return name.result();
-      if (visit(name.value()) == SubKeyStep::Stop) return kRegSuccess;
-    }
+    if (!IsOpen() || registry_ == nullptr) return kRegInvalidHandle;
+    return vorn::EnumSubKeys(*registry_, key_, std::forward<Visit>(visit));
   }
   // Opens sub-key `name` of this key in `view`.
   RegExpected<RegKey> OpenSubKey(std::string_view name, RegView view, KeyAccess access = KeyAccess::Write) const;

@@ -46,8 +46,8 @@ RegExpected<RawKey> Win32Registry::CreateKey(RawKey parent, std::string_view pat
   // keeps its own). Full access is asked exactly: RegCreateKeyA would settle
   // for fewer rights without failing, and a key that refuses writing would
   // pass for created.
-  const LONG status = CreateOwnKey(ToHkey(parent), text.c_str(), KEY_ALL_ACCESS | ViewFlag(view), &created);
-  return {status == ERROR_SUCCESS ? FromHkey(created) : kNoKey, RegResult(status)};
+  const RegResult status = CreateOwnKey(ToHkey(parent), text.c_str(), KEY_ALL_ACCESS | ViewFlag(view), &created);
+  return {status.ok() ? FromHkey(created) : kNoKey, status};
 }
 
 RegExpected<std::string> Win32Registry::EnumKey(RawKey key, std::uint32_t index) {
@@ -78,11 +78,11 @@ RegResult Win32Registry::SetValue(RawKey key, std::string_view name, std::uint32
 
 RegResult Win32Registry::DeleteSubKey(RawKey parent, std::string_view name) {
   // The parent's handle already is of its view.
-  return RegResult(DeleteKeyNotFollowingLinks(ToHkey(parent), std::string(name).c_str(), 0));
+  return DeleteKeyNotFollowingLinks(ToHkey(parent), std::string(name).c_str(), 0);
 }
 
 RegResult Win32Registry::DeleteKeyByPath(std::string_view path, RegView view) {
-  return RegResult(DeleteKeyNotFollowingLinks(HKEY_LOCAL_MACHINE, std::string(path).c_str(), ViewFlag(view)));
+  return DeleteKeyNotFollowingLinks(HKEY_LOCAL_MACHINE, std::string(path).c_str(), ViewFlag(view));
 }
 
 RegResult Win32Registry::CloseKey(RawKey key) { return RegResult(RegCloseKey(ToHkey(key))); }

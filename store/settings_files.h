@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/registry.h"
+#include "base/windows_status.h"
 
 namespace vorn {
 
@@ -43,9 +43,9 @@ class ProfileFiles {
                                  std::size_t capacity) = 0;
   // Creates the file, section and key as needed and replaces the key's text;
   // the rest of the file stays. A bare file name means the Windows directory.
-  // The Windows code when the file could not be written.
-  [[nodiscard]] virtual RegResult WriteString(std::string_view section, std::string_view key, std::string_view text,
-                                              std::string_view file) = 0;
+  // Why the file could not be written, when it could not.
+  virtual WindowsStatus WriteString(std::string_view section, std::string_view key, std::string_view text,
+                                    std::string_view file) = 0;
 };
 
 // Directories the operating system reports, and the WOW64 probe.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/windows_status_win32.h"
+
 namespace vorn {
 
 namespace {
@@ -33,15 +35,15 @@ std::string Win32ProfileFiles::ReadString(std::string_view section, std::string_
   return std::string(buffer.data(), length < capacity ? length : capacity - 1);
 }
 
-RegResult Win32ProfileFiles::WriteString(std::string_view section, std::string_view key, std::string_view text,
-                                         std::string_view file) {
+WindowsStatus Win32ProfileFiles::WriteString(std::string_view section, std::string_view key, std::string_view text,
+                                             std::string_view file) {
   if (WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(), std::string(text).c_str(),
                                  std::string(file).c_str())) {
-    return kRegSuccess;
+    return kWindowsSuccess;
   }
   // A failure that leaves no code still must not read as success.
-  const DWORD code = GetLastError();
-  return RegResult(code != ERROR_SUCCESS ? static_cast<long>(code) : static_cast<long>(ERROR_WRITE_FAULT));
+  const WindowsStatus status = LastWindowsStatus();
+  return status.ok() ? WindowsStatus(ERROR_WRITE_FAULT) : status;
 }
 
 std::string Win32SystemInfo::WindowsDirectory() {

@@ -9,8 +9,8 @@ class Win32ProfileFiles final : public ProfileFiles {
  public:
   std::string ReadString(std::string_view section, std::string_view key, std::string_view path,
                          std::size_t capacity) override;
-  RegResult WriteString(std::string_view section, std::string_view key, std::string_view text,
-                        std::string_view file) override;
+  WindowsStatus WriteString(std::string_view section, std::string_view key, std::string_view text,
+                            std::string_view file) override;
 };
 
 class Win32SystemInfo final : public SystemInfo {

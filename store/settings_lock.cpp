@@ -21,7 +21,7 @@ std::string HeldSettingsLock::Refusal() const {
       break;
   }
   return "the lock that keeps other programs from writing the VORN settings meanwhile cannot be had (Windows error " +
-         std::to_string(attempt_.code) + "); nothing was written";
+         std::to_string(attempt_.status.code()) + "); nothing was written";
 }
 
 }  // namespace vorn

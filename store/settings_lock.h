@@ -8,6 +8,8 @@
 #include <chrono>
 #include <string>
 
+#include "base/windows_status.h"
+
 namespace vorn {
 
 // How long a writer waits for another to finish before it gives up. A
@@ -18,7 +20,7 @@ inline constexpr std::chrono::milliseconds kSettingsLockWait{30000};
 struct [[nodiscard]] LockAttempt {
   enum class Outcome { Held, TimedOut, Failed };
   Outcome outcome = Outcome::Failed;
-  long code = 0;  // Windows' error, when Failed
+  WindowsStatus status;  // Windows' error, when Failed
 
   bool Held() const { return outcome == Outcome::Held; }
 };

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/ignore_result.h"
+#include "base/windows_status_win32.h"
 
 namespace vorn {
 
@@ -11,10 +12,10 @@ LockAttempt Win32SettingsLock::Acquire(std::chrono::milliseconds bound) {
     // Made by whoever comes first; a later writer of another account may
     // only be allowed to wait on it and release it.
     HANDLE mutex = ::CreateMutexA(nullptr, FALSE, kSettingsMutexName);
-    if (mutex == nullptr && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    if (mutex == nullptr && LastWindowsStatus() == WindowsStatus(ERROR_ACCESS_DENIED)) {
       mutex = ::OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kSettingsMutexName);
     }
-    if (mutex == nullptr) return {LockAttempt::Outcome::Failed, static_cast<long>(::GetLastError())};
+    if (mutex == nullptr) return {LockAttempt::Outcome::Failed, LastWindowsStatus()};
     mutex_.Reset(mutex);
   }
   switch (::WaitForSingleObject(mutex_.Get(), static_cast<DWORD>(bound.count()))) {
@@ -23,11 +24,11 @@ LockAttempt Win32SettingsLock::Acquire(std::chrono::milliseconds bound) {
     // service) left the settings perhaps half written; this writer's repair
     // and save make them whole again.
     case WAIT_ABANDONED:
-      return {LockAttempt::Outcome::Held, 0};
+      return {LockAttempt::Outcome::Held, kWindowsSuccess};
     case WAIT_TIMEOUT:
-      return {LockAttempt::Outcome::TimedOut, 0};
+      return {LockAttempt::Outcome::TimedOut, kWindowsSuccess};
     default:
-      return {LockAttempt::Outcome::Failed, static_cast<long>(::GetLastError())};
+      return {LockAttempt::Outcome::Failed, LastWindowsStatus()};
   }
 }
 

@@ -32,16 +32,16 @@ std::string FailureSubject(const WriteFailure& failure) {
 }
 
 std::string DescribeFailure(const WriteFailure& failure) {
-  return FailureSubject(failure) + ": Windows error " + std::to_string(failure.code);
+  return FailureSubject(failure) + ": Windows error " + std::to_string(failure.status.code());
 }
 
 void RegistrationWrites::Record(const char* name, RegResult result) {
   if (result.ok()) return;
   if (!key_.IsOpen()) {
-    failures_.Add(WriteFailure{&variant_, {}, {}, notOpen_.code()});
+    failures_.Add(WriteFailure{&variant_, {}, {}, notOpen_});
     return;
   }
-  failures_.Add(WriteFailure{&variant_, {}, name, result.code()});
+  failures_.Add(WriteFailure{&variant_, {}, name, result});
 }
 
 }  // namespace vorn

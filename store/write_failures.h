@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/windows_status.h"
 #include "store/registration_variant.h"
 #include "store/registry.h"
 
@@ -21,8 +22,8 @@ struct WriteFailure {
   // empty when the registration's key itself could not be opened, created or
   // removed, so that none of its values were written.
   std::string value;
-  // The Windows status code.
-  long code = 0;
+  // Why it did not take.
+  WindowsStatus status;
 };
 
 // A registration's key that could not be opened, created or written at all is

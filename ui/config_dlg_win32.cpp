@@ -160,7 +160,7 @@ void CConfigDlg::ReportUnsaved(const WriteFailures& unsaved) {
     std::string place = FailurePlace(failure);
     if (!named.insert(place).second) continue;
     place[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(place[0])));
-    text += "\n\n" + place + ": " + WindowsErrorText(failure.code);
+    text += "\n\n" + place + ": " + WindowsErrorText(failure.status);
   }
   MessageBox(text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
 }

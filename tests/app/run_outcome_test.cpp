@@ -8,19 +8,21 @@
 namespace vorn::testing {
 namespace {
 
-std::string FakeReason(long code) { return code == 5 ? "Access is denied." : "Some other reason."; }
+std::string FakeReason(WindowsStatus status) {
+  return status == WindowsStatus(5) ? "Access is denied." : "Some other reason.";
+}
 
 TEST(RunOutcome, EachFailureIsALineAndAnyMakesTheStatusOne) {
   WriteFailures registry;
-  registry.Add({&kRegistration0404View64, {}, "Logging", 5});
-  registry.Add({&kRegistration0500View32, {}, {}, 5});
+  registry.Add({&kRegistration0404View64, {}, "Logging", WindowsStatus(5)});
+  registry.Add({&kRegistration0500View32, {}, {}, WindowsStatus(5)});
   WriteFailures file;
-  file.Add({nullptr, "ZIVORN.ini", "[VendorInformation] DebugLevel", 32});
+  file.Add({nullptr, "ZIVORN.ini", "[VendorInformation] DebugLevel", WindowsStatus(32)});
   struct Case {
     const char* title;
     std::vector<const WriteFailures*> lists;
     bool dialogStarted;
-    std::optional<long> cause;
+    std::optional<WindowsStatus> cause;
     std::vector<std::string> lines;
   };
   const Case cases[] = {
@@ -35,7 +37,7 @@ TEST(RunOutcome, EachFailureIsALineAndAnyMakesTheStatusOne) {
       {"the dialog never came up, reason known",
        {},
        false,
-       8,
+       WindowsStatus(8),
        {"the main dialog could not be created (Some other reason. (Windows error 8)): no registration was written "
         "or repaired"}},
       {"the dialog never came up, reason unknown",

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "tests/support/windows_status_printer.h"
+
 namespace vorn::testing {
 namespace {
 
@@ -31,8 +33,8 @@ std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.fin
 
 TEST(SystemLibrary, LoadsVersionDllFromTheSystemFolder) {
   const SystemLibrary library = SystemLibrary::Load(L"version.dll");
-  ASSERT_TRUE(library.Loaded()) << library.Error();
-  EXPECT_EQ(library.Error(), 0u);
+  ASSERT_TRUE(library.Loaded()) << library.Error().code();
+  EXPECT_EQ(library.Error(), kWindowsSuccess);
   EXPECT_EQ(Lower(FolderOf(library.FileName())), Lower(SystemFolder()));
   EXPECT_NE(library.Find<FARPROC>("GetFileVersionInfoSizeA"), nullptr);
   EXPECT_EQ(library.Find<FARPROC>("NoSuchFunction"), nullptr);
@@ -41,7 +43,7 @@ TEST(SystemLibrary, LoadsVersionDllFromTheSystemFolder) {
 TEST(SystemLibrary, DoesNotTakeALibraryFromTheProgramsFolder) {
   const SystemLibrary library = SystemLibrary::Load(kBesideOnly);
   EXPECT_FALSE(library.Loaded());
-  EXPECT_EQ(library.Error(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(library.Error(), WindowsStatus(ERROR_MOD_NOT_FOUND));
   EXPECT_TRUE(library.FileName().empty());
   EXPECT_EQ(library.Find<FARPROC>("vorn_version_test_stub"), nullptr);
 

@@ -20,14 +20,14 @@ namespace {
 
 struct FakeSearch : DeviceSearch {
   DiscoveredDevices answers;
-  int winsockError = 0;
+  WindowsStatus winsockError;
   std::vector<int> calls;
   bool throws = false;
   SearchOutcome Search(int quietSeconds) override {
     calls.push_back(quietSeconds);
     if (throws) throw std::runtime_error("out of sockets");
-    if (winsockError != 0) return {{}, winsockError};
-    return {answers, 0};
+    if (!winsockError.ok()) return {{}, winsockError};
+    return {answers, kWindowsSuccess};
   }
 };
 
@@ -39,7 +39,7 @@ struct ProbeCall {
 };
 
 struct FakeProbe : ConnectionProbe {
-  ProbeOutcome outcome{ProbeResult::Reachable, 0};
+  ProbeOutcome outcome{ProbeResult::Reachable, kWindowsSuccess};
   std::vector<ProbeCall> calls;
   ProbeOutcome Probe(std::uint32_t address, std::uint16_t port, std::chrono::milliseconds bound) override {
     calls.push_back({address, port, bound});
@@ -117,7 +117,9 @@ struct FakeText : TextConversion {
     }
     return shown;
   }
-  std::string ErrorMessage(long code) override { return code == 10048 ? "address in use" : ""; }
+  std::string ErrorMessage(WindowsStatus status) override {
+    return status == WindowsStatus(10048) ? "address in use" : "";
+  }
 };
 
 struct Outcome {
@@ -209,7 +211,7 @@ TEST_F(CtlCommands, ProbePrintsOneWordAndEndsWithZeroOnlyWhenReachable) {
       {ProbeResult::Unreachable, "unreachable\n", kExitProblem},
   };
   for (const auto& c : cases) {
-    probe_.outcome = {c.result, 0};
+    probe_.outcome = {c.result, kWindowsSuccess};
     const Outcome run = Ctl({"probe", "--address", "10.78.0.2", "--port", "7001", "--timeout-ms", "300"});
     EXPECT_EQ(run.out, c.printed);
     EXPECT_EQ(run.status, c.status) << c.printed;
@@ -219,7 +221,7 @@ TEST_F(CtlCommands, ProbePrintsOneWordAndEndsWithZeroOnlyWhenReachable) {
 }
 
 TEST_F(CtlCommands, ProbeJsonCarriesTargetResultAndProblem) {
-  probe_.outcome = {ProbeResult::Refused, 0};
+  probe_.outcome = {ProbeResult::Refused, kWindowsSuccess};
   const Outcome run = Ctl({"probe", "--address", "10.78.0.2", "--port", "7001", "--json"});
   EXPECT_EQ(run.status, kExitProblem);
   EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(R"({"schemaVersion":1,
@@ -417,7 +419,7 @@ TEST_F(CtlCommands, StatusExitFollowsTheFindings) {
 
 TEST_F(CtlCommands, StatusProbeAddsTheRegisteredTarget) {
   target_.stored = RegisteredAddress{std::string("10.78.0.2"), 7000u};
-  probe_.outcome = {ProbeResult::Refused, 10061};
+  probe_.outcome = {ProbeResult::Refused, WindowsStatus(10061)};
   const Outcome text = Ctl({"status", "--probe"});
   EXPECT_NE(text.out.find("\nProbe 10.78.0.2:7000: refused\n"), std::string::npos) << text.out;
   EXPECT_EQ(text.status, kExitOk) << "the probe is no finding";
@@ -427,7 +429,7 @@ TEST_F(CtlCommands, StatusProbeAddsTheRegisteredTarget) {
 }
 
 TEST_F(CtlCommands, AFailedSearchIsNotAQuietNetwork) {
-  search_.winsockError = 10048;
+  search_.winsockError = WindowsStatus(10048);
   for (const char* json : {"", "--json"}) {
     const Outcome run =
         Ctl(*json != '\0' ? std::vector<std::string>{"detect", json} : std::vector<std::string>{"detect"});
@@ -437,7 +439,7 @@ TEST_F(CtlCommands, AFailedSearchIsNotAQuietNetwork) {
     EXPECT_EQ(run.err,
               "searching...\nvornctl detect: the search failed: Windows Sockets error 10048 (address in use)\n");
   }
-  search_.winsockError = 10093;
+  search_.winsockError = WindowsStatus(10093);
   EXPECT_EQ(Ctl({"detect"}).err, "searching...\nvornctl detect: the search failed: Windows Sockets error 10093\n")
       << "an error Windows has no message for is named by its code";
 }

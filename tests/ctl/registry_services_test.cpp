@@ -86,10 +86,10 @@ struct Installation {
 // Files that refuse to be opened for writing, by path; every other one opens.
 class FakeFileCheck final : public FileWriteCheck {
  public:
-  std::map<std::string, long> refusing;
-  long OpenForWriting(const std::string& path) override {
+  std::map<std::string, WindowsStatus> refusing;
+  WindowsStatus OpenForWriting(const std::string& path) override {
     const auto found = refusing.find(path);
-    return found == refusing.end() ? 0 : found->second;
+    return found == refusing.end() ? kWindowsSuccess : found->second;
   }
 };
 
@@ -415,7 +415,7 @@ TEST_F(CtlRegistryTest, SetWritesNothingWhenAnythingItWouldWriteRefuses) {
       {"our key read-only in the 64-bit view, and the settings file refused",
        [](Installation& i, FakeFileCheck& files) {
          i.registry.SetReadOnly(RegView::Native64, kDevice0500);
-         files.refusing[kIni] = 32;
+         files.refusing[kIni] = WindowsStatus(32);
        },
        {std::string(kDevice0500) + " (64-bit view) cannot be opened for writing (Windows error 5)",
         std::string(kIni) + " cannot be opened for writing (Windows error 32)"}},
@@ -486,7 +486,7 @@ TEST_F(CtlRegistryTest, SetWritesOnlyWhileItHoldsTheSettingsLock) {
   };
   for (const auto& refusal : refusals) {
     lock_.answer = refusal.answer;
-    lock_.code = refusal.code;
+    lock_.status = WindowsStatus(refusal.code);
     install.registry.ClearAccesses();
     const std::size_t fileWritesBefore = install.profiles.Writes().size();
     const SetOutcome outcome = writer.Apply(changes);
@@ -661,7 +661,7 @@ TEST_F(CtlRegistryTest, BadInputToSetWritesNothingAnywhere) {
   struct SameText : TextConversion {
     std::string AnsiToUtf8(std::string_view text) override { return std::string(text); }
     std::string Utf8ToOutput(std::string_view text) override { return std::string(text); }
-    std::string ErrorMessage(long) override { return {}; }
+    std::string ErrorMessage(WindowsStatus) override { return {}; }
   } text;
   RegistrySettingsWriter writer(install.env, fileCheck_, lock_);
   RegistryStatusGatherer status(install.env, install.files);

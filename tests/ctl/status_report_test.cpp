@@ -126,7 +126,7 @@ StatusReport SampleReport() {
 
 TEST(RenderStatusText, AlignedSections) {
   StatusReport report = SampleReport();
-  report.probe = ProbeReport{"192.168.1.1:7000", ProbeOutcome{ProbeResult::TimedOut, 0}, ""};
+  report.probe = ProbeReport{"192.168.1.1:7000", ProbeOutcome{ProbeResult::TimedOut, kWindowsSuccess}, ""};
   EXPECT_EQ(RenderStatusText(report),
             "API 04.04, 32-bit view: \"Zandor Instruments - VORN\"\n"
             "  IPAddress                \"192.168.1.1\"\n"
@@ -237,7 +237,7 @@ TEST(StatusJson, ProbeAndTextThatIsNotUtf8) {
   r.keyName = "VORN";
   r.productVersion = "3.04 \xB5s";  // Windows-1252 micro sign: not UTF-8
   report.registrations.push_back(r);
-  report.probe = ProbeReport{"10.78.0.2:7000", ProbeOutcome{ProbeResult::Refused, 10061}, ""};
+  report.probe = ProbeReport{"10.78.0.2:7000", ProbeOutcome{ProbeResult::Refused, WindowsStatus(10061)}, ""};
   const nlohmann::json json = nlohmann::json::parse(DumpJson(StatusJson(report)));
   EXPECT_EQ(json["registrations"][0].at("product_version"), "3.04 \xEF\xBF\xBDs");
   EXPECT_EQ(json.at("probe"),

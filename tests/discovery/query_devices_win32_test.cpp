@@ -26,7 +26,7 @@ void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.address << "
 std::vector<Entry> Search() {
   std::vector<Entry> entries;
   const SearchOutcome search = QueryDevices("vantrel", 1);
-  EXPECT_FALSE(search.Failed()) << "Windows Sockets error " << search.winsockError;
+  EXPECT_FALSE(search.Failed()) << "Windows Sockets error " << search.winsockError.code();
   for (const DiscoveredDevice& device : search.devices) {
     entries.push_back({FormatIPv4(device.address), device.label});
   }

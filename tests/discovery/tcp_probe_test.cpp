@@ -11,6 +11,7 @@
 
 #include "settings/dotted_ipv4.h"
 #include "tests/discovery/test_network_win32.h"
+#include "tests/support/windows_status_printer.h"
 
 namespace vorn::testing {
 namespace {
@@ -50,7 +51,7 @@ TEST_F(TcpProbe, ListenerRefusalAndUnreachableAddress) {
     const ProbeOutcome outcome = ProbeTcp(Address(c.address), c.port, milliseconds(5000));
     const auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
     EXPECT_EQ(ProbeResultWord(outcome.result), ProbeResultWord(c.result));
-    EXPECT_EQ(outcome.winsockError, c.winsockError);
+    EXPECT_EQ(outcome.winsockError, WindowsStatus(c.winsockError));
     EXPECT_LT(took, milliseconds(5000)) << "an answer, not the bound, ended the attempt";
   }
 }

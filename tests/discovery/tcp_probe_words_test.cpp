@@ -28,7 +28,7 @@ TEST(ClassifyConnectError, RefusalTimeOutOrUnreachable) {
       {10013, ProbeResult::Unreachable},  // WSAEACCES: a firewall's refusal to send
       {0, ProbeResult::Unreachable},
   };
-  for (const auto& c : cases) EXPECT_EQ(ClassifyConnectError(c.error), c.result) << c.error;
+  for (const auto& c : cases) EXPECT_EQ(ClassifyConnectError(WindowsStatus(c.error)), c.result) << c.error;
 }
 
 }  // namespace

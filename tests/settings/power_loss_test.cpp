@@ -125,7 +125,7 @@ WriteFailures SaveChanges(RegistrationEnvironment& env) {
 // vornctl set, as a deployment script gives it: every kind of setting.
 class AnyFileOpens final : public ctl::FileWriteCheck {
  public:
-  long OpenForWriting(const std::string&) override { return 0; }
+  WindowsStatus OpenForWriting(const std::string&) override { return kWindowsSuccess; }
 };
 WriteFailures VornctlSet(RegistrationEnvironment& env) {
   ctl::RequestedChanges changes;
@@ -138,7 +138,7 @@ WriteFailures VornctlSet(RegistrationEnvironment& env) {
   const ctl::SetOutcome outcome = writer.Apply(changes);
   // Its report is text; what counts here is whether it reported.
   WriteFailures reported;
-  if (!outcome.Succeeded()) reported.Add(WriteFailure{nullptr, "(vornctl set)", {}, 1});
+  if (!outcome.Succeeded()) reported.Add(WriteFailure{nullptr, "(vornctl set)", {}, WindowsStatus(1)});
   return reported;
 }
 
@@ -158,7 +158,7 @@ WriteFailures VornctlRepair(RegistrationEnvironment& env) {
   // could not make (the missing driver files remain either way).
   WriteFailures reported;
   if (!outcome.failures.empty() || !outcome.obstacles.empty()) {
-    reported.Add(WriteFailure{nullptr, "(vornctl repair)", {}, 1});
+    reported.Add(WriteFailure{nullptr, "(vornctl repair)", {}, WindowsStatus(1)});
   }
   return reported;
 }

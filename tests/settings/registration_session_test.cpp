@@ -14,7 +14,7 @@
 #include "store/registry_layout.h"
 #include "tests/store/registration_fixture.h"
 #include "tests/support/device_constants.h"
-#include "tests/support/reg_result_printer.h"
+#include "tests/support/windows_status_printer.h"
 
 namespace vorn::testing {
 namespace {
@@ -509,7 +509,7 @@ TEST_F(SessionTest, CancelClosesTheKeysInReverseOrderAndLaterWritesFailQuietly) 
     ASSERT_EQ(failures.size(), wow64 ? 4u : 2u);
     for (const WriteFailure& failure : failures) {
       EXPECT_EQ(failure.value, "");
-      EXPECT_EQ(failure.code, kRegInvalidHandle.code());
+      EXPECT_EQ(failure.status, kRegInvalidHandle);
     }
     EXPECT_EQ(profiles_.Get("ZIVORN.ini", "DeviceInformation1", "IPAddress"), "10.9.9.9");
   }
@@ -545,7 +545,7 @@ TEST_F(SessionTest, SaveWritesNoFieldItCouldNotReadUnlessTheUserChangedIt) {
     const WriteFailures obtained = session.ObtainRegistrations();
     ASSERT_EQ(obtained.size(), 1u) << "the unopenable key, and nothing else";
     EXPECT_EQ(obtained[0].registration, &kRegistration0404View32);
-    EXPECT_EQ(obtained[0].code, kRegAccessDenied.code());
+    EXPECT_EQ(obtained[0].status, kRegAccessDenied);
     ASSERT_FALSE(session.Keys().Key0404.IsOpen());
     DeviceSettings settings;
     session.LoadRegistration(settings);
@@ -561,7 +561,7 @@ TEST_F(SessionTest, SaveWritesNoFieldItCouldNotReadUnlessTheUserChangedIt) {
     EXPECT_EQ(saved.size(), c.writes.empty() ? 0u : 1u);
     for (const WriteFailure& failure : saved) {
       EXPECT_EQ(failure.registration, &kRegistration0404View32);
-      EXPECT_EQ(failure.code, kRegAccessDenied.code()) << "why the key could not be opened";
+      EXPECT_EQ(failure.status, kRegAccessDenied) << "why the key could not be opened";
     }
 
     std::vector<std::string> writes;

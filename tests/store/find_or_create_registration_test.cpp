@@ -77,7 +77,7 @@ class FindOrCreateTest : public RegistrationTest {
     ASSERT_EQ(failures_.size(), 1u);
     EXPECT_EQ(failures_[0].registration, &variant);
     EXPECT_EQ(failures_[0].value, "");
-    EXPECT_EQ(failures_[0].code, code);
+    EXPECT_EQ(failures_[0].status, WindowsStatus(code));
   }
   // A marker value that tells which key a slot holds.
   static std::optional<std::string> Marker(const RegKey& key) { return key.ReadText("Marker"); }

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "store/registry.h"
-#include "tests/support/reg_result_printer.h"
+#include "tests/support/windows_status_printer.h"
 
 namespace vorn::testing {
 

@@ -102,7 +102,7 @@ TEST(RemoveRegistration, DeletesOnlyTheFirstRecognisedKeyAndAnEmptiedParent) {
       ASSERT_EQ(failures.size(), 1u);
       EXPECT_EQ(failures[0].registration, &kRegistration0404View32);
       EXPECT_EQ(failures[0].value, "");
-      EXPECT_EQ(failures[0].code, c.failure);
+      EXPECT_EQ(failures[0].status, WindowsStatus(c.failure));
     }
     EXPECT_EQ(registry.KeyExists(RegView::Own32, kParent0404), c.parentRemains);
     EXPECT_EQ(registry.SubKeys(RegView::Own32, kParent0404), c.remaining);

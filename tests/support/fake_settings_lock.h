@@ -16,13 +16,13 @@ class FakeSettingsLock final : public SettingsLock {
  public:
   // What the next Acquire gives when it does not give the lock.
   LockAttempt::Outcome answer = LockAttempt::Outcome::Held;
-  long code = 0;
+  WindowsStatus status;
 
   LockAttempt Acquire(std::chrono::milliseconds bound) override {
     bounds.push_back(bound);
-    if (answer != LockAttempt::Outcome::Held) return {answer, code};
+    if (answer != LockAttempt::Outcome::Held) return {answer, status};
     ++depth;
-    return {LockAttempt::Outcome::Held, 0};
+    return {LockAttempt::Outcome::Held, kWindowsSuccess};
   }
   void Release() override {
     if (depth == 0)

@@ -47,11 +47,11 @@ std::string MemoryProfileFiles::ReadString(std::string_view section, std::string
   return text;
 }
 
-RegResult MemoryProfileFiles::WriteString(std::string_view section, std::string_view key, std::string_view text,
-                                          std::string_view file) {
+WindowsStatus MemoryProfileFiles::WriteString(std::string_view section, std::string_view key, std::string_view text,
+                                              std::string_view file) {
   writes_.push_back(Write{Resolve(file), std::string(section), std::string(key), std::string(text)});
   Seed(file, section, key, text);
-  return kRegSuccess;
+  return kWindowsSuccess;
 }
 
 void MemoryProfileFiles::Seed(std::string_view file, std::string_view section, std::string_view key,

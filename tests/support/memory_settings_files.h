@@ -44,8 +44,8 @@ class MemoryProfileFiles final : public ProfileFiles {
 
   std::string ReadString(std::string_view section, std::string_view key, std::string_view path,
                          std::size_t capacity) override;
-  RegResult WriteString(std::string_view section, std::string_view key, std::string_view text,
-                        std::string_view file) override;
+  WindowsStatus WriteString(std::string_view section, std::string_view key, std::string_view text,
+                            std::string_view file) override;
 
   // Test helpers; `file` resolves as in the profile functions.
   void Seed(std::string_view file, std::string_view section, std::string_view key, std::string_view text);

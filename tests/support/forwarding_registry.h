@@ -31,9 +31,7 @@ class ForwardingRegistry : public Registry {
     return inner_.SetValue(key, name, type, data, size);
   }
   RegResult DeleteSubKey(RawKey parent, std::string_view name) override { return inner_.DeleteSubKey(parent, name); }
-  RegResult DeleteKeyByPath(std::string_view path, RegView view) override {
-    return inner_.DeleteKeyByPath(path, view);
-  }
+  RegResult DeleteKeyByPath(std::string_view path, RegView view) override { return inner_.DeleteKeyByPath(path, view); }
   RegResult CloseKey(RawKey key) override { return inner_.CloseKey(key); }
 
  protected:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "tests/support/deny_access_win32.h"
+#include "tests/support/everyones_access_win32.h"
 #include "tests/support/message_boxes_win32.h"
 #include "tests/support/wine_paths_win32.h"
 

@@ -14,6 +14,7 @@
 #include "store/registry_layout.h"
 #include "tests/store/registration_fixture.h"
 #include "tests/support/device_constants.h"
+#include "tests/support/forwarding_profile_files.h"
 #include "tests/support/windows_status_printer.h"
 
 namespace vorn::testing {
@@ -381,22 +382,18 @@ TEST_F(SessionTest, SaveWritesTheLoggingWordAndItsDebugTexts) {
 }
 
 // Where the settings-file writes fall among the registry writes.
-class InterleavingProfiles final : public ProfileFiles {
+class InterleavingProfiles final : public ForwardingProfileFiles {
  public:
-  InterleavingProfiles(ProfileFiles& inner, MemoryRegistry& registry) : inner_(inner), registry_(registry) {}
-  std::string ReadString(std::string_view section, std::string_view key, std::string_view path,
-                         std::size_t capacity) override {
-    return inner_.ReadString(section, key, path, capacity);
-  }
-  RegResult WriteString(std::string_view section, std::string_view key, std::string_view text,
-                        std::string_view file) override {
+  InterleavingProfiles(ProfileFiles& inner, MemoryRegistry& registry)
+      : ForwardingProfileFiles(inner), registry_(registry) {}
+  WindowsStatus WriteString(std::string_view section, std::string_view key, std::string_view text,
+                            std::string_view file) override {
     positions.emplace_back(std::string(key), registry_.ValueWrites().size());
-    return inner_.WriteString(section, key, text, file);
+    return inner().WriteString(section, key, text, file);
   }
   std::vector<std::pair<std::string, std::size_t>> positions;
 
  private:
-  ProfileFiles& inner_;
   MemoryRegistry& registry_;
 };
 

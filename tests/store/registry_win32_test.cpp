@@ -5,7 +5,7 @@
 #include "store/windows_environment_win32.h"
 #include "tests/store/registry_conformance.h"
 #include "tests/store/test_support_win32.h"
-#include "tests/support/deny_access_win32.h"
+#include "tests/support/everyones_access_win32.h"
 
 #include <aclapi.h>
 
@@ -164,25 +164,6 @@ KeyAcl ReadKeyAcl(HKEY key) {
     acl.entries.push_back({header->AceType, header->AceFlags, allowed->Mask, who});
   }
   return acl;
-}
-
-// Everyone may do anything to the key and everything that will be below it,
-// as a careless vendor might leave a shared parent.
-bool OpenToEveryone(HKEY key) {
-  char everyone[] = "EVERYONE";
-  EXPLICIT_ACCESS_A entry{};
-  entry.grfAccessPermissions = KEY_ALL_ACCESS;
-  entry.grfAccessMode = GRANT_ACCESS;
-  entry.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
-  ::BuildTrusteeWithNameA(&entry.Trustee, everyone);
-  PACL acl = nullptr;
-  if (::SetEntriesInAclA(1, &entry, nullptr, &acl) != ERROR_SUCCESS) return false;
-  SECURITY_DESCRIPTOR descriptor;
-  const bool changed = ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-                       ::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
-                       ::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
-  ::LocalFree(acl);
-  return changed;
 }
 
 bool GrantsEveryone(const KeyAcl& acl) {

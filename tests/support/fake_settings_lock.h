@@ -3,12 +3,18 @@
 // is told to, counts how often it is held, and watches a registry and
 // settings files so that a write made while nobody holds the lock shows.
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/registry.h"
 #include "store/settings_files.h"
 #include "store/settings_lock.h"
+#include "tests/support/forwarding_profile_files.h"
+#include "tests/support/forwarding_registry.h"
 
 namespace vorn::testing {
 
@@ -39,62 +45,47 @@ class FakeSettingsLock final : public SettingsLock {
 };
 
 // Passes every call to `inner`, and notes each write made while `lock` is not held.
-class LockWatchingRegistry final : public Registry {
+class LockWatchingRegistry final : public ForwardingRegistry {
  public:
-  LockWatchingRegistry(Registry& inner, FakeSettingsLock& lock) : inner_(inner), lock_(lock) {}
+  LockWatchingRegistry(Registry& inner, FakeSettingsLock& lock) : ForwardingRegistry(inner), lock_(lock) {}
 
-  RawKey LocalMachine() const override { return inner_.LocalMachine(); }
-  RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view, KeyAccess access) override {
-    return inner_.OpenKey(parent, path, view, access);
-  }
   RegExpected<RawKey> CreateKey(RawKey parent, std::string_view path, RegView view) override {
     Note("create key", path);
-    return inner_.CreateKey(parent, path, view);
-  }
-  RegExpected<std::string> EnumKey(RawKey key, std::uint32_t index) override { return inner_.EnumKey(key, index); }
-  RegExpected<RegValue> QueryValue(RawKey key, std::string_view name, std::size_t capacity) override {
-    return inner_.QueryValue(key, name, capacity);
+    return inner().CreateKey(parent, path, view);
   }
   RegResult SetValue(RawKey key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
                      std::size_t size) override {
     Note("set value", name);
-    return inner_.SetValue(key, name, type, data, size);
+    return inner().SetValue(key, name, type, data, size);
   }
   RegResult DeleteSubKey(RawKey parent, std::string_view name) override {
     Note("delete key", name);
-    return inner_.DeleteSubKey(parent, name);
+    return inner().DeleteSubKey(parent, name);
   }
   RegResult DeleteKeyByPath(std::string_view path, RegView view) override {
     Note("delete key", path);
-    return inner_.DeleteKeyByPath(path, view);
+    return inner().DeleteKeyByPath(path, view);
   }
-  RegResult CloseKey(RawKey key) override { return inner_.CloseKey(key); }
 
  private:
   void Note(const char* what, std::string_view name) {
     if (lock_.depth == 0) lock_.unlockedWrites.push_back(std::string(what) + " " + std::string(name));
   }
-  Registry& inner_;
   FakeSettingsLock& lock_;
 };
 
 // The same for the settings files.
-class LockWatchingProfiles final : public ProfileFiles {
+class LockWatchingProfiles final : public ForwardingProfileFiles {
  public:
-  LockWatchingProfiles(ProfileFiles& inner, FakeSettingsLock& lock) : inner_(inner), lock_(lock) {}
+  LockWatchingProfiles(ProfileFiles& inner, FakeSettingsLock& lock) : ForwardingProfileFiles(inner), lock_(lock) {}
 
-  std::string ReadString(std::string_view section, std::string_view key, std::string_view path,
-                         std::size_t capacity) override {
-    return inner_.ReadString(section, key, path, capacity);
-  }
-  RegResult WriteString(std::string_view section, std::string_view key, std::string_view text,
-                        std::string_view path) override {
+  WindowsStatus WriteString(std::string_view section, std::string_view key, std::string_view text,
+                            std::string_view path) override {
     if (lock_.depth == 0) lock_.unlockedWrites.push_back("write " + std::string(path) + " " + std::string(key));
-    return inner_.WriteString(section, key, text, path);
+    return inner().WriteString(section, key, text, path);
   }
 
  private:
-  ProfileFiles& inner_;
   FakeSettingsLock& lock_;
 };
 

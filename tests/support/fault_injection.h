@@ -4,10 +4,15 @@
 // or deleted, a settings-file entry written), and from write N on refuse each
 // one with "access denied", changing nothing. Or write N alone is refused.
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "store/registry.h"
 #include "store/settings_files.h"
+#include "tests/support/forwarding_profile_files.h"
+#include "tests/support/forwarding_registry.h"
 
 namespace vorn::testing {
 
@@ -49,58 +54,43 @@ class FaultPlan {
   std::vector<int> succeeded_;
 };
 
-class FaultingRegistry final : public Registry {
+class FaultingRegistry final : public ForwardingRegistry {
  public:
-  FaultingRegistry(Registry& inner, FaultPlan& plan) : inner_(inner), plan_(plan) {}
+  FaultingRegistry(Registry& inner, FaultPlan& plan) : ForwardingRegistry(inner), plan_(plan) {}
 
-  RawKey LocalMachine() const override { return inner_.LocalMachine(); }
-  RegExpected<RawKey> OpenKey(RawKey parent, std::string_view path, RegView view, KeyAccess access) override {
-    return inner_.OpenKey(parent, path, view, access);
-  }
   RegExpected<RawKey> CreateKey(RawKey parent, std::string_view path, RegView view) override {
     if (plan_.Fails()) return kRegAccessDenied;
-    return plan_.Passed(inner_.CreateKey(parent, path, view));
-  }
-  RegExpected<std::string> EnumKey(RawKey key, std::uint32_t index) override { return inner_.EnumKey(key, index); }
-  RegExpected<RegValue> QueryValue(RawKey key, std::string_view name, std::size_t capacity) override {
-    return inner_.QueryValue(key, name, capacity);
+    return plan_.Passed(inner().CreateKey(parent, path, view));
   }
   RegResult SetValue(RawKey key, std::string_view name, std::uint32_t type, const std::uint8_t* data,
                      std::size_t size) override {
     if (plan_.Fails()) return kRegAccessDenied;
-    return plan_.Passed(inner_.SetValue(key, name, type, data, size));
+    return plan_.Passed(inner().SetValue(key, name, type, data, size));
   }
   RegResult DeleteSubKey(RawKey parent, std::string_view name) override {
     if (plan_.Fails()) return kRegAccessDenied;
-    return plan_.Passed(inner_.DeleteSubKey(parent, name));
+    return plan_.Passed(inner().DeleteSubKey(parent, name));
   }
   RegResult DeleteKeyByPath(std::string_view path, RegView view) override {
     if (plan_.Fails()) return kRegAccessDenied;
-    return plan_.Passed(inner_.DeleteKeyByPath(path, view));
+    return plan_.Passed(inner().DeleteKeyByPath(path, view));
   }
-  RegResult CloseKey(RawKey key) override { return inner_.CloseKey(key); }
 
  private:
-  Registry& inner_;
   FaultPlan& plan_;
 };
 
-class FaultingProfileFiles final : public ProfileFiles {
+class FaultingProfileFiles final : public ForwardingProfileFiles {
  public:
-  FaultingProfileFiles(ProfileFiles& inner, FaultPlan& plan) : inner_(inner), plan_(plan) {}
+  FaultingProfileFiles(ProfileFiles& inner, FaultPlan& plan) : ForwardingProfileFiles(inner), plan_(plan) {}
 
-  std::string ReadString(std::string_view section, std::string_view key, std::string_view path,
-                         std::size_t capacity) override {
-    return inner_.ReadString(section, key, path, capacity);
-  }
-  RegResult WriteString(std::string_view section, std::string_view key, std::string_view text,
-                        std::string_view file) override {
+  WindowsStatus WriteString(std::string_view section, std::string_view key, std::string_view text,
+                            std::string_view file) override {
     if (plan_.Fails()) return kRegAccessDenied;
-    return plan_.Passed(inner_.WriteString(section, key, text, file));
+    return plan_.Passed(inner().WriteString(section, key, text, file));
   }
 
  private:
-  ProfileFiles& inner_;
   FaultPlan& plan_;
 };
 

@@ -77,4 +77,6 @@ std::string Printable(std::string_view utf8) { return Escape(utf8, false); }
 
 std::string Quoted(std::string_view utf8) { return "\"" + Escape(utf8, true) + "\""; }
 
+std::string InQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
 }  // namespace vorn

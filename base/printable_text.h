@@ -23,4 +23,9 @@ std::string Printable(std::string_view utf8);
 // and a leading or trailing blank is visible.
 std::string Quoted(std::string_view utf8);
 
+// The text in double quotes as it is, for a line that is still in the code
+// page its text came in and passes through Printable whole when printed
+// (escaping it here as well would escape the escapes).
+std::string InQuotes(std::string_view text);
+
 }  // namespace vorn

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/ignore_result.h"
+#include "base/printable_text.h"
 #include "ctl/registry_services.h"
 #include "settings/registration_session.h"
 #include "store/kept_settings.h"
@@ -16,8 +17,6 @@ namespace vorn::ctl {
 namespace {
 
 constexpr std::size_t kIniAddressCapacity = kRegTextCapacity;
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string RegistrationPlace(const RegistrationVariant& variant) {
   return "the API " + std::string(variant.apiVersionText) + " registration (" +
@@ -45,9 +44,9 @@ std::string Shown(const RegExpected<RegValue>& read, bool text) {
   if (!read.ok()) return read.result() == kRegFileNotFound ? "(missing)" : "(too long)";
   const RegValue& value = read.value();
   const std::optional<std::uint32_t> number = NumberOf(value.data);
-  if (text && value.type == kRegSz) return Quoted(TextOf(value.data));
+  if (text && value.type == kRegSz) return InQuotes(TextOf(value.data));
   if (!text && value.type == kRegDword && number) return std::to_string(*number);
-  return RegistryTypeName(value.type) + (IsText(value.type) ? " " + Quoted(TextOf(value.data)) : "");
+  return RegistryTypeName(value.type) + (IsText(value.type) ? " " + InQuotes(TextOf(value.data)) : "");
 }
 
 // The values of `key` that differ from `targets`, with what each should become.
@@ -75,7 +74,7 @@ std::vector<Difference> Differences(const RegKey& key, const std::vector<FreshVa
 }
 
 std::string ShownTarget(const FreshValue& target) {
-  return target.text ? Quoted(target.textValue) : std::to_string(target.number);
+  return target.text ? InQuotes(target.textValue) : std::to_string(target.number);
 }
 
 std::optional<std::string> IniAddress(RegistrationEnvironment& env) {
@@ -131,7 +130,7 @@ class Plan {
     if (iniDiffers_) {
       changes.push_back({settings::kRp1210File,
                          std::string("[") + settings::kSectionDeviceInformation + "] " + settings::kKeyIPAddress,
-                         ini ? Quoted(*ini) : "(missing)", Quoted(address_)});
+                         ini ? InQuotes(*ini) : "(missing)", InQuotes(address_)});
     }
     return changes;
   }

@@ -1,5 +1,6 @@
 #include "ctl/set_arguments.h"
 
+#include "base/printable_text.h"
 #include "ctl/comma_list.h"
 #include "ctl/logging_words.h"
 #include "settings/dotted_ipv4.h"
@@ -26,24 +27,37 @@ std::optional<std::uint32_t> ParseChannel(std::string_view text) {
   return channel;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+}  // namespace
+
+std::string PinPairNames(std::string_view last) {
+  std::string names;
+  for (std::size_t i = 0; i < kPinPairCount; ++i) {
+    if (i > 0) names += i + 1 == kPinPairCount ? std::string(last) : ", ";
+    names += kPinPairs[i].name;
+  }
+  return names;
+}
+
+std::string ChannelRange() { return std::to_string(kFirstChannel) + " to " + std::to_string(kLastChannel); }
+
+namespace {
 
 bool AddPinItem(std::string_view item, PinChannels& channels, std::string* error) {
   const std::size_t equals = item.find('=');
   if (equals == std::string_view::npos) {
-    *error = "--pins: " + Quoted(item) + " is not PAIR=CHANNEL (e.g. 6-14=1)";
+    *error = "--pins: " + InQuotes(item) + " is not PAIR=CHANNEL (e.g. 6-14=1)";
     return false;
   }
   const std::string_view pair = item.substr(0, equals);
   const std::string_view channelText = item.substr(equals + 1);
   const std::optional<std::size_t> index = PinPairIndex(pair);
   if (!index) {
-    *error = "--pins: " + Quoted(pair) + " is not a pin pair (6-14, 3-11, 12-13, 1-9)";
+    *error = "--pins: " + InQuotes(pair) + " is not a pin pair (" + PinPairNames(", ") + ")";
     return false;
   }
   const std::optional<std::uint32_t> channel = ParseChannel(channelText);
   if (!channel) {
-    *error = "--pins: channel " + Quoted(channelText) + " for " + std::string(pair) + " is not 1 to 12";
+    *error = "--pins: channel " + InQuotes(channelText) + " for " + std::string(pair) + " is not " + ChannelRange();
     return false;
   }
   if (channels[*index]) {

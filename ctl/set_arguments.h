@@ -12,6 +12,11 @@
 
 namespace vorn::ctl {
 
+// The pin pairs as kPinPairs names them, "6-14, 3-11, 12-13" and `last`
+// before the last one; and the channels a pair takes, "1 to 12".
+std::string PinPairNames(std::string_view last);
+std::string ChannelRange();
+
 struct RequestedChanges {
   // Dotted IPv4 text (ParseDottedIPv4's form), exactly as given.
   std::optional<std::string> address;

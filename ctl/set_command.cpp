@@ -38,7 +38,9 @@ void AddSetCommand(CLI::App& app, Chosen<SetOptions> chosen) {
           ->add_option("--logging", texts->logging,
                        "off, on (error, trace, data; overwrite) or on:LIST of error,trace,data,append")
           ->type_name("off|on[:LIST]");
-  command->add_option("--pins", texts->pins, "PAIR=CHANNEL,... with PAIR 6-14, 3-11, 12-13 or 1-9 and CHANNEL 1 to 12")
+  command
+      ->add_option("--pins", texts->pins,
+                   "PAIR=CHANNEL,... with PAIR " + PinPairNames(" or ") + " and CHANNEL " + ChannelRange())
       ->type_name("PAIR=CHANNEL,...");
   command->add_flag("--dry-run", texts->dryRun, "Check the arguments only; write nothing");
   command->callback([texts, address, logging, chosen] {

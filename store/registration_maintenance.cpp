@@ -104,12 +104,16 @@ std::string ChannelValueName(const char* format, int channel) {
   return name;
 }
 
-void WriteChannelValues(RegistrationWrites& writes) {
+std::vector<std::string> ChannelValueNames() {
+  std::vector<std::string> names;
   for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
-    for (const char* format : layout::kChannelFormats) {
-      writes.Number(ChannelValueName(format, channel).c_str(), layout::kChannelValue);
-    }
+    for (const char* format : layout::kChannelFormats) names.push_back(ChannelValueName(format, channel));
   }
+  return names;
+}
+
+void WriteChannelValues(RegistrationWrites& writes) {
+  for (const std::string& name : ChannelValueNames()) writes.Number(name.c_str(), layout::kChannelValue);
 }
 
 void WriteRp1210Entry(ProfileFiles& profiles, const char* section, const char* key, const std::string& text,
@@ -146,10 +150,7 @@ std::vector<FreshValue> FreshRegistrationValues(RegistrationEnvironment& env, co
   if (api0404) {
     chosen(layout::kValuePortNum, kept.port);
     for (const layout::ProtocolCount& protocol : layout::kProtocolCounts) number(protocol.name, protocol.channels);
-    for (int channel = 1; channel <= layout::kChannelCount; ++channel) {
-      for (const char* format : layout::kChannelFormats)
-        number(ChannelValueName(format, channel), layout::kChannelValue);
-    }
+    for (std::string& name : ChannelValueNames()) number(std::move(name), layout::kChannelValue);
     number(layout::kValueTimeStampResolution, layout::kDefaultTimeStampResolution);
   }
   text(layout::kValueApiVersion, variant.apiVersionText);

@@ -111,7 +111,10 @@ std::string DriverLibraryPath(SystemInfo& system, const RegistrationVariant& var
 // composed uncut whatever its length.
 std::string ConfigApplicationPath(const std::string& presentPath);
 std::string LoggingDirectoryPath(const std::string& presentPath);
-// The sixteen channel values, channel by channel, each 1.
+// The sixteen channel values' names in the order they are written: channel by
+// channel, the formats in layout order.
+std::vector<std::string> ChannelValueNames();
+// The sixteen channel values, in that order, each 1.
 void WriteChannelValues(RegistrationWrites& writes);
 // One entry of ZIVORN.ini; a failure is listed.
 void WriteRp1210Entry(ProfileFiles& profiles, const char* section, const char* key, const std::string& text,

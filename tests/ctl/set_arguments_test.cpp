@@ -118,5 +118,21 @@ TEST(CheckSetArguments, TakesEveryPartOrNothing) {
   }
 }
 
+TEST(CheckSetArguments, APinRefusalNamesThePairsAndChannelsThatMayBeGiven) {
+  const struct {
+    const char* pins;
+    const char* why;
+  } cases[] = {
+      {"7-15=1", "--pins: \"7-15\" is not a pin pair (6-14, 3-11, 12-13, 1-9)"},
+      {"6-14=13", "--pins: channel \"13\" for 6-14 is not 1 to 12"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_EQ(CheckSetArguments({std::nullopt, std::nullopt, {c.pins}}, &why), std::nullopt) << c.pins;
+    EXPECT_EQ(why, c.why);
+  }
+  EXPECT_EQ(PinPairNames(" or "), "6-14, 3-11, 12-13 or 1-9") << "as the help names them";
+}
+
 }  // namespace
 }  // namespace vorn::testing

@@ -29,4 +29,6 @@ std::string WindowsReason(WindowsStatus status) {
   return text ? *text + " (" + number + ")" : number;
 }
 
+std::string Failed(const std::string& what, WindowsStatus status) { return what + ": " + WindowsReason(status); }
+
 }  // namespace vorn

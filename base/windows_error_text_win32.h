@@ -14,5 +14,8 @@ std::optional<std::string> SystemErrorText(WindowsStatus status);
 std::string WindowsErrorText(WindowsStatus status);
 // Both, for a log: "Access is denied. (Windows error 5)", or "Windows error N".
 std::string WindowsReason(WindowsStatus status);
+// A line of a log: "what: " and the reason, e.g. "cannot delete X: Access is
+// denied. (Windows error 5)".
+std::string Failed(const std::string& what, WindowsStatus status);
 
 }  // namespace vorn

@@ -16,8 +16,6 @@
 namespace vorn::ctl {
 namespace {
 
-constexpr std::size_t kIniAddressCapacity = kRegTextCapacity;
-
 std::string RegistrationPlace(const RegistrationVariant& variant) {
   return "the API " + std::string(variant.apiVersionText) + " registration (" +
          (variant.view == RegView::Own32 ? "32" : "64") + "-bit view)";
@@ -77,14 +75,6 @@ std::string ShownTarget(const FreshValue& target) {
   return target.text ? InQuotes(target.textValue) : std::to_string(target.number);
 }
 
-std::optional<std::string> IniAddress(RegistrationEnvironment& env) {
-  const std::string text =
-      env.profiles.ReadString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
-                              env.system.WindowsDirectory() + "\\" + settings::kRp1210File, kIniAddressCapacity);
-  if (text.empty()) return std::nullopt;
-  return text;
-}
-
 // The plan: each registration's key (opened for reading) or its absence,
 // and the differences.
 class Plan {
@@ -125,7 +115,7 @@ class Plan {
         writes_.push_back({variant, difference.target});
       }
     }
-    const std::optional<std::string> ini = IniAddress(env_);
+    const std::optional<std::string> ini = ReadRp1210Address(env_.profiles, env_.system);
     iniDiffers_ = ini != address_;
     if (iniDiffers_) {
       changes.push_back({settings::kRp1210File,

@@ -12,22 +12,8 @@
 namespace vorn::ctl {
 namespace {
 
-// Room for a stored address; ZIVORN.ini is read as the registry text is.
-constexpr std::size_t kIniAddressCapacity = kRegTextCapacity;
-
-std::string Api(const RegistrationVariant& variant) { return variant.apiVersionText; }
-std::string View(const RegistrationVariant& variant) { return std::string(ViewText(variant.view)); }
-
-std::optional<std::string> IniAddress(RegistrationEnvironment& env) {
-  const std::string text = env.profiles.ReadString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
-                                                   settings::Rp1210FilePath(env.system), kIniAddressCapacity);
-  // The profile functions give the same empty text for a missing key.
-  if (text.empty()) return std::nullopt;
-  return text;
-}
-
 std::string KeyText(std::string_view path, const RegistrationVariant& variant) {
-  return "the key HKEY_LOCAL_MACHINE\\" + std::string(path) + " (" + View(variant) + "-bit view)";
+  return "the key HKEY_LOCAL_MACHINE\\" + std::string(path) + " (" + ViewOf(variant) + "-bit view)";
 }
 
 std::string Refused(std::string_view path, const RegistrationVariant& variant, RegResult result,
@@ -39,7 +25,7 @@ std::string Refused(std::string_view path, const RegistrationVariant& variant, R
 // The obstacle as a line of `set`'s output.
 std::string DescribeObstacle(const RegistrationObstacle& obstacle, const RegistrationVariant& variant) {
   using Kind = RegistrationObstacle::Kind;
-  const std::string registration = "the API " + Api(variant) + " registration";
+  const std::string registration = "the API " + ApiOf(variant) + " registration";
   std::string consequence = registration + " cannot be reached";
   if (obstacle.kind == Kind::CannotCreate) consequence = registration + " cannot be created below it";
   if (obstacle.kind == Kind::CannotWrite) consequence = "it is " + registration;
@@ -57,7 +43,7 @@ StatusReport RegistryStatusGatherer::Gather() {
   ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
     inspections.push_back(InspectRegistration(env_.registry, variant));
   });
-  return DiagnoseRegistrations(inspections, IniAddress(env_), env_.versions, files_);
+  return DiagnoseRegistrations(inspections, ReadRp1210Address(env_.profiles, env_.system), env_.versions, files_);
 }
 
 std::optional<RegisteredAddress> RegistryTarget::Read() {
@@ -99,7 +85,7 @@ SetOutcome RegistrySettingsWriter::Apply(const RequestedChanges& changes) {
   if (!outcome.failures.empty()) return outcome;
   ForEachRegistration(env_.system, [&](const RegistrationVariant& variant) {
     const RegistrationInspection inspection = InspectRegistration(env_.registry, variant);
-    const std::string where = "the API " + Api(variant) + " key (" + View(variant) + "-bit view)";
+    const std::string where = "the API " + ApiOf(variant) + " key (" + ViewOf(variant) + "-bit view)";
     if (!inspection.ownKeyName) {
       outcome.failures.push_back(where + " could not be found or created");
       return;
@@ -115,7 +101,7 @@ SetOutcome RegistrySettingsWriter::Apply(const RequestedChanges& changes) {
     expect(layout::kValueLogging, std::nullopt, changes.logging);
     for (std::size_t i = 0; i < kPinPairCount; ++i) expect(kPinPairs[i].valueName, std::nullopt, changes.channels[i]);
   });
-  if (changes.address && IniAddress(env_) != changes.address) {
+  if (changes.address && ReadRp1210Address(env_.profiles, env_.system) != changes.address) {
     outcome.failures.push_back(
         "IPAddress of ZIVORN.ini does not hold what was asked: changed by another program meanwhile");
   }

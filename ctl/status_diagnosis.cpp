@@ -11,9 +11,6 @@
 namespace vorn::ctl {
 namespace {
 
-std::string Api(const RegistrationVariant& variant) { return variant.apiVersionText; }
-std::string View(const RegistrationVariant& variant) { return std::string(ViewText(variant.view)); }
-
 // The values a report shows, from the own key.
 RegistrationReport Report(const RegistrationInspection& inspection) {
   const RegistrationVariant& variant = *inspection.variant;
@@ -43,8 +40,8 @@ class Findings {
     // A key that exists but cannot be read is named as such, never taken for missing.
     if (!inspection.ParentFound() && inspection.parentResult != kRegFileNotFound) {
       Add(FindingCode::KeyUnreadable,
-          {variant.parentPath, View(variant), std::to_string(inspection.parentResult.code()),
-           "the API " + Api(variant) + " registration below it cannot be read"});
+          {variant.parentPath, ViewOf(variant), std::to_string(inspection.parentResult.code()),
+           "the API " + ApiOf(variant) + " registration below it cannot be read"});
       return;
     }
     bool unreadableAhead = false;
@@ -53,30 +50,31 @@ class Findings {
       if (entry.Opened()) continue;
       unreadableAhead = true;
       Add(FindingCode::KeyUnreadable,
-          {std::string(variant.parentPath) + "\\" + entry.keyName, View(variant),
+          {std::string(variant.parentPath) + "\\" + entry.keyName, ViewOf(variant),
            std::to_string(entry.openResult.code()),
            inspection.ownKeyName ? "it enumerates ahead of the device's key, where a search for the API " +
-                                       Api(variant) + " registration stops"
-                                 : "it may hold the API " + Api(variant) + " registration"});
+                                       ApiOf(variant) + " registration stops"
+                                 : "it may hold the API " + ApiOf(variant) + " registration"});
     }
     if (!inspection.ownKeyName) {
-      if (!unreadableAhead) Add(FindingCode::RegistrationMissing, {Api(variant), View(variant)});
+      if (!unreadableAhead) Add(FindingCode::RegistrationMissing, {ApiOf(variant), ViewOf(variant)});
       return;
     }
     if (!inspection.ownKeyWriteOpen.ok()) {
       Add(FindingCode::RegistrationReadOnly,
-          {Api(variant), View(variant), std::to_string(inspection.ownKeyWriteOpen.code())});
+          {ApiOf(variant), ViewOf(variant), std::to_string(inspection.ownKeyWriteOpen.code())});
     }
     if (inspection.ownKeyCount > 1) {
-      Add(FindingCode::DuplicateIdentity, {std::to_string(inspection.ownKeyCount), variant.parentPath, View(variant),
+      Add(FindingCode::DuplicateIdentity, {std::to_string(inspection.ownKeyCount), variant.parentPath, ViewOf(variant),
                                            FindingArgument::Value(*inspection.ownKeyName)});
     }
     for (const InspectedValue& value : inspection.values) {
       if (value.state == ValueState::Missing) {
-        Add(FindingCode::ValueMissing, {value.name, Api(variant), View(variant)});
+        Add(FindingCode::ValueMissing, {value.name, ApiOf(variant), ViewOf(variant)});
       } else if (value.state == ValueState::WrongKind) {
-        Add(FindingCode::ValueWrongKind, {value.name, Api(variant), View(variant), RegistryTypeName(value.storedType),
-                                          value.kind == ValueKind::Text ? "REG_SZ" : "REG_DWORD"});
+        Add(FindingCode::ValueWrongKind,
+            {value.name, ApiOf(variant), ViewOf(variant), RegistryTypeName(value.storedType),
+             value.kind == ValueKind::Text ? "REG_SZ" : "REG_DWORD"});
       }
     }
     if (const std::optional<std::string> library = inspection.PresentText(layout::kValueFunctionLibrary)) {
@@ -84,12 +82,12 @@ class Findings {
     }
     if (const std::optional<std::string> program = inspection.PresentText(layout::kValueConfigApplication)) {
       if (!files_.Exists(*program, variant.view)) {
-        Add(FindingCode::ConfigApplicationMissing, {Api(variant), View(variant), FindingArgument::Value(*program)});
+        Add(FindingCode::ConfigApplicationMissing, {ApiOf(variant), ViewOf(variant), FindingArgument::Value(*program)});
       }
     }
     if (const std::optional<std::string> address = inspection.PresentText(layout::kValueIPAddress)) {
       if (!ParseDottedIPv4(*address)) {
-        Add(FindingCode::AddressNotDottedIPv4, {FindingArgument::Value(*address), Api(variant), View(variant)});
+        Add(FindingCode::AddressNotDottedIPv4, {FindingArgument::Value(*address), ApiOf(variant), ViewOf(variant)});
       }
     }
   }
@@ -104,7 +102,7 @@ class Findings {
   void CheckLibrary(const RegistrationInspection& inspection, const std::string& library) {
     const RegistrationVariant& variant = *inspection.variant;
     if (!files_.Exists(library, variant.view)) {
-      Add(FindingCode::LibraryMissing, {Api(variant), View(variant), FindingArgument::Value(library)});
+      Add(FindingCode::LibraryMissing, {ApiOf(variant), ViewOf(variant), FindingArgument::Value(library)});
       return;
     }
     const std::vector<std::uint8_t> start = files_.ReadStart(library, variant.view, kPeMachineReadSize);
@@ -112,12 +110,12 @@ class Findings {
     const PeMachine needed = variant.view == RegView::Own32 ? PeMachine::I386 : PeMachine::X64;
     if (machine.machine != needed) {
       Add(FindingCode::LibraryMachineMismatch, {FindingArgument::Value(library), DescribePeMachine(machine),
-                                                View(variant), needed == PeMachine::I386 ? "i386" : "x64"});
+                                                ViewOf(variant), needed == PeMachine::I386 ? "i386" : "x64"});
     }
     const std::optional<std::string> stated = inspection.PresentText(layout::kValueProductVersion);
     const std::string today = ProductVersionText(versions_, library, variant);
     if (stated && *stated != today) {
-      Add(FindingCode::ProductVersionDiffers, {Api(variant), View(variant), FindingArgument::Value(*stated),
+      Add(FindingCode::ProductVersionDiffers, {ApiOf(variant), ViewOf(variant), FindingArgument::Value(*stated),
                                                FindingArgument::Value(library), FindingArgument::Value(today)});
     }
   }

@@ -13,7 +13,7 @@ json OrNull(const std::optional<Value>& value) {
   return value ? json(*value) : json(nullptr);
 }
 
-json Registration(const RegistrationReport& r) {
+json RegistrationJson(const RegistrationReport& r) {
   json pins = json::object();
   for (std::size_t i = 0; i < kPinPairCount; ++i) pins[kPinPairs[i].name] = OrNull(r.pins[i]);
   json logging = nullptr;
@@ -47,7 +47,7 @@ json ProbeJson(const ProbeReport& probe) {
 json StatusJson(const StatusReport& report) {
   json registrations = json::array();
   for (const RegistrationReport& registration : report.registrations) {
-    registrations.push_back(Registration(registration));
+    registrations.push_back(RegistrationJson(registration));
   }
   json findings = json::array();
   for (const Finding& finding : report.findings) {

@@ -6,6 +6,10 @@ std::string_view ApiText(ApiVersion api) { return api == ApiVersion::V0404 ? "04
 
 std::string_view ViewText(RegView view) { return view == RegView::Own32 ? "32" : "64"; }
 
+std::string ApiOf(const RegistrationVariant& variant) { return variant.apiVersionText; }
+
+std::string ViewOf(const RegistrationVariant& variant) { return std::string(ViewText(variant.view)); }
+
 StatusReport RecodedReport(const StatusReport& report, const std::function<std::string(std::string_view)>& recode) {
   StatusReport recoded = report;
   const auto text = [&](std::string& value) { value = recode(value); };

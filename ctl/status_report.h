@@ -23,6 +23,9 @@ namespace vorn::ctl {
 // "04.04", "05.00"; "32", "64".
 std::string_view ApiText(ApiVersion api);
 std::string_view ViewText(RegView view);
+// The same of a registration, for a line.
+std::string ApiOf(const RegistrationVariant& variant);
+std::string ViewOf(const RegistrationVariant& variant);
 
 // One of our registrations. A value is empty when it is not stored, or not
 // stored as its kind (a finding then says which).

@@ -26,7 +26,7 @@ std::string LoggingText(const std::optional<LoggingFlags>& word) {
   return text;
 }
 
-std::string Registration(const RegistrationReport& r) {
+std::string RegistrationText(const RegistrationReport& r) {
   std::string text = "API " + std::string(ApiText(r.api)) + ", " + std::string(ViewText(r.view)) + "-bit view: ";
   if (!r.found) return text + "not found\n";
   text += Quoted(r.keyName) + "\n";
@@ -47,7 +47,7 @@ std::string Registration(const RegistrationReport& r) {
 
 std::string RenderStatusText(const StatusReport& report) {
   std::string text;
-  for (const RegistrationReport& registration : report.registrations) text += Registration(registration);
+  for (const RegistrationReport& registration : report.registrations) text += RegistrationText(registration);
   text += "\nZIVORN.ini IPAddress: " + TextOr(report.iniAddress) + "\n";
 
   text += "\nFindings:\n";

@@ -80,8 +80,6 @@ unsigned long InstalledVersion(const char* productCode) {
   return std::strtoul(text, nullptr, 10);
 }
 
-std::string WindowsFile(const char* name) { return vorn::Win32SystemInfo().WindowsDirectory() + "\\" + name; }
-
 // The driver settings files' "PresentPath" and the package's record of it,
 // all from constants.
 MachinePlaces InstallationDirectoryPlaces() {
@@ -110,7 +108,8 @@ MachinePlaces InstallPlaces() {
       places.ownedKeys.push_back({view, device});
     }
   }
-  const std::string rp1210 = WindowsFile(vorn::settings::kRp1210File);
+  vorn::Win32SystemInfo system;
+  const std::string rp1210 = vorn::settings::Rp1210FilePath(system);
   places.entries.push_back({rp1210, vorn::settings::kSectionDeviceInformation, vorn::settings::kKeyIPAddress});
   places.entries.push_back({rp1210, vorn::settings::kSectionVendorInformation, vorn::settings::kKeyDebugLevel});
   places.entries.push_back({rp1210, vorn::settings::kSectionVendorInformation, vorn::settings::kKeyDebugMode});

@@ -4,9 +4,7 @@
 #include <cctype>
 
 namespace vorn::installer {
-namespace {
 
-// Registry paths and profile file names compare without regard to case.
 bool SameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -16,6 +14,8 @@ bool SameName(const std::string& a, const std::string& b) {
 std::string Describe(RegistryView view, const std::string& path) {
   return "HKLM\\" + path + (view == RegistryView::Bits64 ? " (64-bit view)" : " (32-bit view)");
 }
+
+namespace {
 
 // The known place of a recorded key, in its known role and spelling.
 std::optional<KeyState> KnownKey(const KeyState& recorded, const MachinePlaces& known) {

@@ -90,6 +90,13 @@ struct MachinePlaces {
   std::vector<EntryPlace> entries;
 };
 
+// Registry paths, value names and settings file, section and key names compare
+// without regard to case, as Windows compares them.
+bool SameName(const std::string& a, const std::string& b);
+
+// "HKLM\\path (32-bit view)", for a log line.
+std::string Describe(RegistryView view, const std::string& path);
+
 // A state read back from text, rebuilt over the places the package knows:
 // every key and entry keeps the role and the place of its known
 // counterpart, and the recorded values only. An owned key directly below a

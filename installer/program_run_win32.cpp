@@ -14,8 +14,6 @@
 namespace vorn::installer {
 namespace {
 
-std::string Reason(const std::string& what, WindowsStatus status) { return what + ": " + WindowsReason(status); }
-
 // Logs each line of `pending` that is complete (all of it when `last`).
 void LogLines(const ActionLog& log, const std::string& prefix, std::string& pending, bool last) {
   std::size_t start = 0;
@@ -100,13 +98,13 @@ std::optional<StartedProgram> Start(const ProgramCommand& command, const std::st
   UniqueKernelHandle writer;
   if (!::CreatePipe(started.reader.Put(), writer.Put(), &inheritable, 0) ||
       !::SetHandleInformation(started.reader.Get(), HANDLE_FLAG_INHERIT, 0)) {
-    reason = Reason("could not start: no pipe", LastWindowsStatus());
+    reason = Failed("could not start: no pipe", LastWindowsStatus());
     return std::nullopt;
   }
   HANDLE inherited = writer.Get();
   const UniqueAttributeList attributes = InheritOnly(&inherited);
   if (!attributes) {
-    reason = Reason("could not start: no handle list", LastWindowsStatus());
+    reason = Failed("could not start: no handle list", LastWindowsStatus());
     return std::nullopt;
   }
   STARTUPINFOEXA startup{};
@@ -120,7 +118,7 @@ std::optional<StartedProgram> Start(const ProgramCommand& command, const std::st
   if (!::CreateProcessA(command.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                         CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info)) {
-    reason = Reason("could not start", LastWindowsStatus());
+    reason = Failed("could not start", LastWindowsStatus());
     return std::nullopt;
   }
   started.child = OwnedProcess(info);
@@ -141,7 +139,7 @@ ProgramEnd Follow(const ActionLog& log, const std::string& prefix, StartedProgra
     const DWORD waited = ::WaitForSingleObject(started.child.process.Get(), open ? 50 : 200);
     if (waited == WAIT_OBJECT_0) break;
     if (waited == WAIT_FAILED) {
-      reason = Reason("could not be waited for", LastWindowsStatus());
+      reason = Failed("could not be waited for", LastWindowsStatus());
       return ProgramEnd::Unknown;
     }
     if (::GetTickCount64() >= deadline) {
@@ -150,7 +148,7 @@ ProgramEnd Follow(const ActionLog& log, const std::string& prefix, StartedProgra
           ::TerminateProcess(started.child.process.Get(), ERROR_TIMEOUT) ? kWindowsSuccess : LastWindowsStatus();
       ::WaitForSingleObject(started.child.process.Get(), 5000);
       reason = "did not end within " + std::to_string(waitSeconds) + " s" +
-               (ending.ok() ? "; it was ended" : "; " + Reason("it could not be ended", ending));
+               (ending.ok() ? "; it was ended" : "; " + Failed("it could not be ended", ending));
       return ProgramEnd::TimedOut;
     }
   }
@@ -158,7 +156,7 @@ ProgramEnd Follow(const ActionLog& log, const std::string& prefix, StartedProgra
   IgnoreResult(ReadAvailable(started.reader.Get(), pending), "the pipe ends with the program or its last writer");
   LogLines(log, prefix, pending, true);
   if (!::GetExitCodeProcess(started.child.process.Get(), &exitStatus)) {
-    reason = Reason("ended in a way that cannot be told", LastWindowsStatus());
+    reason = Failed("ended in a way that cannot be told", LastWindowsStatus());
     return ProgramEnd::Unknown;
   }
   if (exitStatus != 0) {

@@ -13,14 +13,6 @@
 namespace vorn::installer {
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) { return ::_stricmp(a.c_str(), b.c_str()) == 0; }
-
-std::string Describe(RegistryView view, const std::string& path) {
-  return "HKLM\\" + path + (view == RegistryView::Bits64 ? " (64-bit view)" : " (32-bit view)");
-}
-
-std::string Failed(const std::string& what, WindowsStatus status) { return what + ": " + WindowsReason(status); }
-
 // Opens HKLM\path in `view`; the status when it cannot.
 WindowsStatus OpenKey(RegistryView view, const std::string& path, REGSAM access, UniqueRegistryKey& key) {
   return WindowsStatus(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access | ViewFlag(view), key.Put()));

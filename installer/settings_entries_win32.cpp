@@ -12,10 +12,6 @@
 namespace vorn::installer {
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) { return ::_stricmp(a.c_str(), b.c_str()) == 0; }
-
-std::string Failed(const std::string& what, WindowsStatus status) { return what + ": " + WindowsReason(status); }
-
 bool FileExists(const std::string& file) { return ::GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A double-zero-terminated list as the profile functions return it, whole.

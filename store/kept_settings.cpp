@@ -4,13 +4,11 @@
 #include <vector>
 
 #include "store/registration_inspection.h"
+#include "store/registration_maintenance.h"
 #include "store/registration_variant.h"
 
 namespace vorn {
 namespace {
-
-// Room for ZIVORN.ini's address, as for a registry text.
-constexpr std::size_t kIniAddressCapacity = kRegTextCapacity;
 
 template <class Value>
 void TakeFirst(const std::vector<const RegistrationInspection*>& sources, const char* name, Value& out) {
@@ -47,11 +45,7 @@ KeptSettings ReadKeptSettings(RegistrationEnvironment& env, bool view64) {
     if (inspection.variant->api == ApiVersion::V0404) api0404.push_back(&inspection);
   }
   if (api0404.empty()) {
-    const std::string ini =
-        env.profiles.ReadString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
-                                env.system.WindowsDirectory() + "\\" + settings::kRp1210File, kIniAddressCapacity);
-    // The profile functions give the same empty text for a missing entry.
-    if (!ini.empty()) kept.address = ini;
+    if (std::optional<std::string> ini = ReadRp1210Address(env.profiles, env.system)) kept.address = std::move(*ini);
   }
   TakeFirst(api0404, layout::kValueIPAddress, kept.address);
   TakeFirst(api0404, layout::kValuePortNum, kept.port);

@@ -80,6 +80,13 @@ std::string ReadPresentPath(ProfileFiles& profiles, SystemInfo& system, const ch
                              system.WindowsDirectory() + driverSettingsFile, settings::kPresentPathCapacity);
 }
 
+std::optional<std::string> ReadRp1210Address(ProfileFiles& profiles, SystemInfo& system) {
+  std::string text = profiles.ReadString(settings::kSectionDeviceInformation, settings::kKeyIPAddress,
+                                         settings::Rp1210FilePath(system), kRegTextCapacity);
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
 std::string ConfigApplicationPath(const std::string& presentPath) {
   return presentPath + layout::kConfigApplicationSuffix;
 }

@@ -101,6 +101,11 @@ bool IsOwnDeviceKey(const RegKey& key);
 // 255 characters; "" when the file or key is missing).
 std::string ReadPresentPath(ProfileFiles& profiles, SystemInfo& system, const char* driverSettingsFile);
 
+// ZIVORN.ini's address, read into as much room as a registry text has;
+// nothing when the file or the entry is missing (the profile functions give
+// the same empty text for both, and for an empty entry).
+std::optional<std::string> ReadRp1210Address(ProfileFiles& profiles, SystemInfo& system);
+
 // Pieces shared by the fresh registration and the main dialog's repair.
 
 // The driver library of a registration: the 64-bit view's in the system

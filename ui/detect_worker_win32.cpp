@@ -13,7 +13,7 @@
 namespace vorn {
 namespace {
 
-constexpr char kCaption[] = "Info";
+constexpr char kInfoCaption[] = "Info";
 constexpr char kPromptText[] = "Please power on and connect the device(s).\r\nDetect may take some time.";
 constexpr char kCompletedText[] = "Detect completed.\r\nPlease select the device IP address from the dropdown list.";
 
@@ -45,7 +45,7 @@ DWORD WINAPI DetectThread(LPVOID parameter) {
 }  // namespace
 
 void RunDetectWorker(const DetectTarget& target) {
-  MessageBoxA(target.dialog, kPromptText, kCaption, MB_OK);
+  MessageBoxA(target.dialog, kPromptText, kInfoCaption, MB_OK);
   EnableWindow(target.dialog, FALSE);
   SendMessageA(target.dialog, kBlinkControlMessage, TRUE, 0);
   SendMessageA(target.deviceList, CB_RESETCONTENT, 0, 0);
@@ -60,7 +60,7 @@ void RunDetectWorker(const DetectTarget& target) {
 
   SendMessageA(target.dialog, kBlinkControlMessage, FALSE, 0);
   ShowWindow(target.activityIndicator, SW_HIDE);
-  MessageBoxA(target.dialog, kCompletedText, kCaption, MB_OK);
+  MessageBoxA(target.dialog, kCompletedText, kInfoCaption, MB_OK);
   EnableWindow(target.dialog, TRUE);
 }
 

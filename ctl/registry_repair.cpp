@@ -1,6 +1,5 @@
 #include "ctl/registry_repair.h"
 
-#include <iterator>
 #include <vector>
 
 #include "base/ignore_result.h"
@@ -16,11 +15,6 @@
 namespace vorn::ctl {
 namespace {
 
-std::string RegistrationPlace(const RegistrationVariant& variant) {
-  return "the API " + std::string(variant.apiVersionText) + " registration (" +
-         (variant.view == RegView::Own32 ? "32" : "64") + "-bit view)";
-}
-
 // What each registration should hold, as a fresh registration writes it,
 // with the user's settings from `kept` and the one `address`.
 std::vector<FreshValue> TargetsOf(RegistrationEnvironment& env, const RegistrationVariant& variant,
@@ -28,12 +22,6 @@ std::vector<FreshValue> TargetsOf(RegistrationEnvironment& env, const Registrati
   KeptSettings chosen = kept;
   chosen.address = address;
   return FreshRegistrationValues(env, variant, chosen);
-}
-
-// REG_SZ, or REG_EXPAND_SZ: text to a client.
-bool IsText(std::uint32_t type) {
-  constexpr std::uint32_t kRegExpandSz = 2;
-  return type == kRegSz || type == kRegExpandSz;
 }
 
 // The stored value as a change line shows it; its kind is named when it is
@@ -44,21 +32,20 @@ std::string Shown(const RegExpected<RegValue>& read, bool text) {
   const std::optional<std::uint32_t> number = NumberOf(value.data);
   if (text && value.type == kRegSz) return InQuotes(TextOf(value.data));
   if (!text && value.type == kRegDword && number) return std::to_string(*number);
-  return RegistryTypeName(value.type) + (IsText(value.type) ? " " + InQuotes(TextOf(value.data)) : "");
+  return RegistryTypeName(value.type) + (IsTextType(value.type) ? " " + InQuotes(TextOf(value.data)) : "");
 }
 
 // The values of `key` that differ from `targets`, with what each should become.
 struct Difference {
   const FreshValue* target;
   std::string before;
-  std::uint32_t number;  // the number to write
 };
 std::vector<Difference> Differences(const RegKey& key, const std::vector<FreshValue>& targets) {
   std::vector<Difference> differences;
   for (const FreshValue& target : targets) {
     const RegExpected<RegValue> read = key.ReadValue(target.name, target.text ? kRegTextCapacity : kRegNumberCapacity);
     // A value whose reading is refused is left alone: it may hold what nobody can see.
-    if (!read.ok() && read.result() != kRegFileNotFound && read.result() != kRegMoreData) continue;
+    if (IsReadRefusal(read.result())) continue;
     if (target.text) {
       if (read.ok() && read.value().type == kRegSz && TextOf(read.value().data) == target.textValue) continue;
     } else {
@@ -66,7 +53,7 @@ std::vector<Difference> Differences(const RegKey& key, const std::vector<FreshVa
           read.ok() && read.value().type == kRegDword ? NumberOf(read.value().data) : std::nullopt;
       if (stored && (target.usersChoice || *stored == target.number)) continue;
     }
-    differences.push_back({&target, Shown(read, target.text), target.number});
+    differences.push_back({&target, Shown(read, target.text)});
   }
   return differences;
 }
@@ -90,7 +77,7 @@ class Plan {
     writes_.clear();
     targets_.clear();
     targets_.reserve(4);
-    for (const RegistrationVariant* variant : Variants()) {
+    for (const RegistrationVariant* variant : RegistrationsInOrder(view64_)) {
       targets_.push_back(TargetsOf(env_, *variant, kept_, address_));
       const std::vector<FreshValue>& targets = targets_.back();
       RegKey opened;
@@ -130,11 +117,7 @@ class Plan {
     WriteFailures failures;
     for (const auto& [variant, target] : writes_) {
       RegistrationWrites writes(*variant, keys.*variant->slot, failures);
-      if (target->text) {
-        writes.Text(target->name.c_str(), target->textValue);
-      } else {
-        writes.Number(target->name.c_str(), target->number);
-      }
+      WriteFreshValue(writes, *target);
     }
     if (iniDiffers_) {
       WriteRp1210Entry(env_.profiles, settings::kSectionDeviceInformation, settings::kKeyIPAddress, address_, failures);
@@ -143,13 +126,6 @@ class Plan {
   }
 
  private:
-  std::vector<const RegistrationVariant*> Variants() const {
-    std::vector<const RegistrationVariant*> variants(std::begin(kOwnViewRegistrations),
-                                                     std::end(kOwnViewRegistrations));
-    if (view64_) variants.insert(variants.end(), std::begin(kView64Registrations), std::end(kView64Registrations));
-    return variants;
-  }
-
   RegistrationEnvironment& env_;
   bool view64_;
   const KeptSettings& kept_;

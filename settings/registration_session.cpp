@@ -26,10 +26,6 @@ constexpr std::uint32_t PinField(std::size_t pair) { return kFieldPins << pair; 
 // The address is handled as a registry text: at most 4999 characters.
 constexpr std::size_t kAddressMaxChars = kRegTextCapacity - 1;
 
-// A read that failed for another reason than the value's absence or its
-// size: the value may hold a setting that cannot be seen.
-bool IsRefusal(RegResult result) { return !result.ok() && result != kRegFileNotFound && result != kRegMoreData; }
-
 }  // namespace
 
 std::string DebugLevelText(LoggingFlags flags) {
@@ -70,9 +66,7 @@ WriteFailures RegistrationSession::ObtainRegistrations() {
   view64_ = env_.system.RunningUnderWow64();
   kept_.reset();
   const KeptSettingsSource kept = [this]() -> const KeptSettings& { return Kept(); };
-  std::vector<const RegistrationVariant*> variants(std::begin(kOwnViewRegistrations), std::end(kOwnViewRegistrations));
-  if (view64_) variants.insert(variants.end(), std::begin(kView64Registrations), std::end(kView64Registrations));
-  for (const RegistrationVariant* each : variants) {
+  for (const RegistrationVariant* each : RegistrationsInOrder(view64_)) {
     const RegistrationVariant& variant = *each;
     ObtainedRegistration obtained = FindOrCreateRegistration(env_, variant, keys_, kept);
     if (obtained.created) freshRegistration_ = true;
@@ -115,7 +109,7 @@ void RegistrationSession::LoadRegistration(DeviceSettings& settings) {
   settings.IPAddress = ReadText(layout::kValueIPAddress, kFieldAddress);
   settings.PortNum = ReadNumber(layout::kValuePortNum, kFieldPort);
   settings.Logging = ReadNumber(layout::kValueLogging, kFieldLogging);
-  loggingRefused_ = IsRefusal(lastRegistryStatus_);
+  loggingRefused_ = IsReadRefusal(lastRegistryStatus_);
   loggingWrongKind_ = lastRegistryStatus_.ok() && lastType_ != kRegDword;
   for (std::size_t i = 0; i < kPinPairCount; ++i) {
     settings.PinSwitch.*kPinPairs[i].field = ReadNumber(kPinPairs[i].valueName, PinField(i));

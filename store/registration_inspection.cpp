@@ -27,12 +27,6 @@ constexpr ExpectedValue kValuesAfterPins[] = {
     {layout::kValueLoggingDirectory, ValueKind::Text, false},
 };
 
-// Registry types that hold text; anything else is not text to a client.
-bool IsTextType(std::uint32_t type) {
-  constexpr std::uint32_t kRegExpandSz = 2;
-  return type == kRegSz || type == kRegExpandSz;
-}
-
 InspectedValue Inspect(const RegKey& key, const ExpectedValue& expected) {
   InspectedValue value{expected.name, expected.kind, ValueState::Missing, 0, std::string(), 0};
   const std::size_t capacity = expected.kind == ValueKind::Text ? kRegTextCapacity : kRegNumberCapacity;
@@ -51,6 +45,11 @@ InspectedValue Inspect(const RegKey& key, const ExpectedValue& expected) {
 }
 
 }  // namespace
+
+bool IsTextType(std::uint32_t type) {
+  constexpr std::uint32_t kRegExpandSz = 2;
+  return type == kRegSz || type == kRegExpandSz;
+}
 
 std::string RegistryTypeName(std::uint32_t type) {
   constexpr const char* kNames[] = {"REG_NONE",

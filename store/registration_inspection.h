@@ -74,6 +74,9 @@ struct RegistrationInspection {
 
 RegistrationInspection InspectRegistration(Registry& registry, const RegistrationVariant& variant);
 
+// Registry types that hold text (REG_SZ, REG_EXPAND_SZ); anything else is
+// not text to a client.
+bool IsTextType(std::uint32_t type);
 // A registry type as regedit names it: "REG_SZ", "REG_DWORD", ..., or "type N".
 std::string RegistryTypeName(std::uint32_t type);
 

@@ -171,16 +171,20 @@ std::vector<FreshValue> FreshRegistrationValues(RegistrationEnvironment& env, co
   return values;
 }
 
+void WriteFreshValue(RegistrationWrites& writes, const FreshValue& value) {
+  if (value.text) {
+    writes.Text(value.name.c_str(), value.textValue);
+  } else {
+    writes.Number(value.name.c_str(), value.number);
+  }
+}
+
 WriteFailures WriteFreshRegistration(RegistrationEnvironment& env, const RegistrationVariant& variant,
                                      const RegKey& key, const KeptSettings& kept) {
   WriteFailures failures;
   RegistrationWrites writes(variant, key, failures);
   for (const FreshValue& value : FreshRegistrationValues(env, variant, kept)) {
-    if (value.text) {
-      writes.Text(value.name.c_str(), value.textValue);
-    } else {
-      writes.Number(value.name.c_str(), value.number);
-    }
+    WriteFreshValue(writes, value);
     // Only the program's own view seeds the RP1210 settings file, and only on
     // a first install: beside surviving registrations it holds the user's.
     if (value.name == layout::kValueIPAddress && variant.view == RegView::Own32 && kept.firstInstall) {

@@ -71,6 +71,9 @@ struct FreshValue {
 std::vector<FreshValue> FreshRegistrationValues(RegistrationEnvironment& env, const RegistrationVariant& variant,
                                                 const KeptSettings& kept);
 
+// Writes one of those values as its kind.
+void WriteFreshValue(RegistrationWrites& writes, const FreshValue& value);
+
 // Writes the full set of values of a fresh registration into `key`: the
 // user's settings from `kept` (address and port in API 04.04, logging and
 // pins in every registration), the rest fixed. On a first install it seeds

@@ -3,6 +3,9 @@
 // differ only in the data below; every registration operation is written once
 // over this descriptor.
 
+#include <iterator>
+#include <vector>
+
 #include "store/registry.h"
 #include "store/registry_layout.h"
 #include "store/settings_files.h"
@@ -52,5 +55,13 @@ inline constexpr const RegistrationVariant* kOwnViewRegistrations[] = {&kRegistr
                                                                        &kRegistration0500View32};
 inline constexpr const RegistrationVariant* kView64Registrations[] = {&kRegistration0404View64,
                                                                       &kRegistration0500View64};
+
+// The registrations of a pass in that order, for a caller that asked the
+// WOW64 probe (`view64`) itself.
+inline std::vector<const RegistrationVariant*> RegistrationsInOrder(bool view64) {
+  std::vector<const RegistrationVariant*> variants(std::begin(kOwnViewRegistrations), std::end(kOwnViewRegistrations));
+  if (view64) variants.insert(variants.end(), std::begin(kView64Registrations), std::end(kView64Registrations));
+  return variants;
+}
 
 }  // namespace vorn

@@ -58,6 +58,12 @@ class [[nodiscard]] RegExpected {
   RegResult result_;
 };
 
+// A read that failed for another reason than the value's absence or its
+// size: the value may hold a setting that cannot be seen.
+constexpr bool IsReadRefusal(RegResult result) {
+  return !result.ok() && result != kRegFileNotFound && result != kRegMoreData;
+}
+
 // Value types as the registry stores them.
 inline constexpr std::uint32_t kRegSz = 1;
 inline constexpr std::uint32_t kRegDword = 4;

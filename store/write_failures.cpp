@@ -20,10 +20,13 @@ void WriteFailures::Append(WriteFailures&& more) {
   more.failures_.clear();
 }
 
+std::string RegistrationPlace(const RegistrationVariant& variant) {
+  return std::string("the API ") + variant.apiVersionText + " registration (" +
+         (variant.view == RegView::Own32 ? "32" : "64") + "-bit view)";
+}
+
 std::string FailurePlace(const WriteFailure& failure) {
-  if (failure.registration == nullptr) return failure.file;
-  return std::string("the API ") + failure.registration->apiVersionText + " registration (" +
-         (failure.registration->view == RegView::Own32 ? "32" : "64") + "-bit view)";
+  return failure.registration == nullptr ? failure.file : RegistrationPlace(*failure.registration);
 }
 
 std::string FailureSubject(const WriteFailure& failure) {

@@ -43,7 +43,9 @@ class [[nodiscard]] WriteFailures {
   std::vector<WriteFailure> failures_;
 };
 
-// "the API 04.04 registration (32-bit view)" or the file's name.
+// "the API 04.04 registration (32-bit view)".
+std::string RegistrationPlace(const RegistrationVariant& variant);
+// The registration's place, or the file's name.
 std::string FailurePlace(const WriteFailure& failure);
 // What did not take: "\"IPAddress\" of " the place, or the place itself.
 std::string FailureSubject(const WriteFailure& failure);

@@ -93,24 +93,28 @@ class FakeFileCheck final : public FileWriteCheck {
   }
 };
 
-std::optional<std::string> StoredText(const MemoryRegistry& registry, RegView view, const std::string& path,
-                                      const std::string& name) {
+std::optional<std::vector<std::uint8_t>> StoredData(const MemoryRegistry& registry, RegView view,
+                                                    const std::string& path, const std::string& name) {
   const auto values = registry.Values(view, path);
   if (!values) return std::nullopt;
   for (const MemoryRegistry::StoredValue& value : *values) {
-    if (value.name == name) return TextOf(value.data);
+    if (value.name == name) return value.data;
   }
   return std::nullopt;
 }
 
+std::optional<std::string> StoredText(const MemoryRegistry& registry, RegView view, const std::string& path,
+                                      const std::string& name) {
+  const auto data = StoredData(registry, view, path, name);
+  if (!data) return std::nullopt;
+  return TextOf(*data);
+}
+
 std::optional<std::uint32_t> StoredNumber(const MemoryRegistry& registry, RegView view, const std::string& path,
                                           const std::string& name) {
-  const auto values = registry.Values(view, path);
-  if (!values) return std::nullopt;
-  for (const MemoryRegistry::StoredValue& value : *values) {
-    if (value.name == name) return NumberOf(value.data);
-  }
-  return std::nullopt;
+  const auto data = StoredData(registry, view, path, name);
+  if (!data) return std::nullopt;
+  return NumberOf(*data);
 }
 
 class CtlRegistryTest : public ::testing::Test {

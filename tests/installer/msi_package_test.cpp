@@ -52,7 +52,7 @@ DWORD RunInstaller(const std::wstring& arguments, const std::string& log) {
   PROCESS_INFORMATION started{};
   if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &started)) {
-    ADD_FAILURE() << "cannot start msiexec for " << log;
+    ADD_FAILURE() << "cannot start msiexec for " << log << " (Windows error " << ::GetLastError() << ")";
     return ~0u;
   }
   const OwnedProcess process(started);
